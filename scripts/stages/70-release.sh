@@ -56,10 +56,8 @@ first="$runs/first/dice"
 second="$runs/second/somewhere/else/dice"
 clone_head "$first"
 clone_head "$second"
-started=$(date +%s)
 (cd "$first" && quietly scripts/release)
-# Zip stores times to two seconds; the second run must not share the first one's.
-while [ $(($(date +%s) - started)) -lt 3 ]; do sleep 1; done
+# A run takes a minute or more, so the second one starts well after the first one's times.
 (cd "$second" && umask 077 && TZ=Pacific/Auckland quietly scripts/release)
 echo "released twice: $deb, $zip, $tarball"
 
@@ -99,6 +97,11 @@ quietly git -C "$second" -c user.name=check -c user.email=check@example.org comm
 expect_refusal "$second" "failed at step 'Debian package'"
 echo "bad input: a dirty tree is refused and a failing step is named, dist/ unchanged both times"
 
+# only_crlf FILE: whether every line of the file ends with CR LF, empty lines too.
+only_crlf() {
+    ! grep -q -v $'\r$' "$1"
+}
+
 # play PROGRAM [RUNNER...]: a whole session through a pipe, two six-sided dice and then quit.
 # LINE_END=crlf expects Windows line ends throughout.
 play() {
@@ -115,7 +118,7 @@ play() {
     grep -aq 'Would You Like To Make Another Choice? ' "$scratch/text" ||
         fail "$1 did not ask for another choice"
     if [ "${LINE_END:-lf}" = crlf ]; then
-        [ "$(grep -c $'[^\r]$' "$scratch/out")" -eq 0 ] || fail "$1 wrote line ends without CR"
+        only_crlf "$scratch/out" || fail "$1 wrote line ends without CR"
     else
         ! grep -q $'\r' "$scratch/out" || fail "$1 wrote a CR"
     fi
@@ -149,7 +152,8 @@ echo "hardening-check: PIE, stack protector, read-only relocations and immediate
 git show "$commit:doc/dice.6" >"$scratch/dice.6"
 zcat "$root/usr/share/man/man6/dice.6.gz" | cmp -s - "$scratch/dice.6" ||
     fail "the packaged manual page is not doc/dice.6"
-git show "$commit:LICENSE" | sed '1,4d' >"$scratch/licence"
+git show "$commit:LICENSE" >"$scratch/LICENSE"
+sed '1,4d' "$scratch/LICENSE" >"$scratch/licence"
 # The licence's text is the paragraph that starts with its name alone.
 awk 'found { sub(/^ /, ""); if ($0 == ".") $0 = ""; print; next }
     after_blank && $0 == "License: Expat" { found = 1 }
@@ -183,10 +187,10 @@ expected="$folder/LICENSE.txt $folder/MANUAL.txt $folder/README.txt $folder/dice
 unzip -q "$dist/$zip" -d "$scratch/zip"
 windows="$scratch/zip/$folder"
 for text in README.txt LICENSE.txt MANUAL.txt; do
-    [ "$(grep -c $'[^\r]$' "$windows/$text")" -eq 0 ] || fail "$text has line ends without CR"
+    only_crlf "$windows/$text" || fail "$text has line ends without CR"
 done
 git show "$commit:README.md" | sed 's/$/\r/' | cmp -s - "$windows/README.txt" || fail "README.txt is not README.md"
-git show "$commit:LICENSE" | sed 's/$/\r/' | cmp -s - "$windows/LICENSE.txt" || fail "LICENSE.txt is not LICENSE"
+sed 's/$/\r/' "$scratch/LICENSE" | cmp -s - "$windows/LICENSE.txt" || fail "LICENSE.txt is not LICENSE"
 ! LC_ALL=C grep -q '[^[:print:][:space:]]' "$windows/MANUAL.txt" ||
     fail "MANUAL.txt is not plain ASCII text"
 tr -d '\r' <"$windows/MANUAL.txt" >"$scratch/manual.txt"
@@ -196,7 +200,7 @@ for expected in 'dice - roll dice for tabletop role-playing games' '^FUMBLES' \
 done
 
 # The program itself: 64-bit, nothing but Windows' own DLLs, and the version resource.
-/usr/bin/python3 - "$windows/dice.exe" "$version" "$(git show "$commit:LICENSE" | grep -m 1 '^Copyright ')" <<'PYTHON' ||
+/usr/bin/python3 - "$windows/dice.exe" "$version" "$(grep -m 1 '^Copyright ' "$scratch/LICENSE")" <<'PYTHON' ||
 import sys
 import pefile
 
