@@ -22,6 +22,26 @@ std::int64_t plain_sum(std::uint32_t& state, std::int32_t sides, std::int32_t co
     return total;
 }
 
+std::vector<std::int64_t> rests_along(std::uint32_t state, std::uint32_t steps,
+                                      const std::vector<std::uint32_t>& sides) {
+    // One rest per die and draw value, looked up, so that one walk serves every die.
+    std::vector<std::uint32_t> rests(sides.size() * 32768U);
+    for (std::size_t die = 0; die < sides.size(); ++die) {
+        for (std::uint32_t draw = 0; draw < 32768U; ++draw) {
+            rests[die * 32768U + draw] = draw % sides[die];
+        }
+    }
+    std::vector<std::int64_t> sums(sides.size(), 0);
+    for (std::uint32_t taken = 0; taken < steps; ++taken) {
+        const auto draw = static_cast<std::size_t>(draw_of(state));
+        for (std::size_t die = 0; die < sides.size(); ++die) {
+            sums[die] += rests[die * 32768U + draw];
+        }
+        state = step(state);
+    }
+    return sums;
+}
+
 std::vector<checkpoint> draw_counts(std::uint32_t seed, const std::vector<std::int32_t>& counts) {
     std::vector<checkpoint> points;
     std::vector<std::uint32_t> times(32768U, 0U);
