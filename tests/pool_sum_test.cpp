@@ -124,6 +124,23 @@ TEST(PoolSumTest, SmallPoolsEqualRollDieCallsOnTheSameGenerator) {
     }
 }
 
+// Every draw value against every kind of number of sides, through a one-die pool whose state
+// steps onto that draw: the rests are found by multiplying instead of dividing.
+TEST(PoolSumTest, EveryDrawGivesItsFaceForAnyNumberOfSides) {
+    const std::int32_t sides_list[] = {2,     3,     5,     7,     20,    100,    1000,    4097,
+                                       21845, 32767, 32768, 32769, 65536, 131071, INT_MAX, -7};
+    for (std::uint32_t draw = 0; draw < 32768U; ++draw) {
+        // One step back from a state whose bits 16..30 are the draw.
+        const std::uint32_t before = dice::advance(draw << 16U, (std::uint64_t{1} << 32U) - 1U);
+        for (const std::int32_t sides : sides_list) {
+            std::uint32_t state = before;
+            ASSERT_EQ(dice::sum_of_dice(state, sides, 1),
+                      static_cast<std::int32_t>(draw) % sides + 1)
+                << "draw " << draw << ", " << sides << " sides";
+        }
+    }
+}
+
 // Die by die, 0 sides would divide by zero; a pool of them counts each die as 1 instead and
 // still takes one draw per die.
 TEST(PoolSumTest, DiceOfNoSidesCountOneEachAndStillDraw) {

@@ -45,11 +45,18 @@ constexpr affine jump(std::uint64_t steps) {
 
 constexpr std::uint32_t origin = 0U;
 
-// Sum of draw % sides over `steps` states from `state` on, `state` itself included.
+// Sum of draw % sides over `steps` states from `state` on, `state` itself included. A draw
+// below 2^15 divided by n <= 2^15 is (draw * ceil(2^32 / n)) >> 32: the multiplier exceeds
+// 2^32 / n by e / n with e < n, which adds draw * e / (n * 2^32) < 1 / n to draw / n, too
+// little to reach the next whole number. This is exact, and faster than a division.
 std::int64_t rests_from(std::uint32_t state, std::uint32_t steps, std::uint32_t sides) {
+    // Every draw is below 32768, so it is its own rest for any more sides than that.
+    const std::uint64_t divisor = std::min(sides, 32768U);
+    const std::uint64_t reciprocal = ((std::uint64_t{1} << 32U) + divisor - 1U) / divisor;
     std::int64_t total = 0;
     for (; steps != 0U; --steps) {
-        total += draw_of(state) % sides;
+        const std::uint64_t draw = draw_of(state);
+        total += static_cast<std::int64_t>(draw - ((draw * reciprocal) >> 32U) * divisor);
         state = next_state(state);
     }
     return total;
