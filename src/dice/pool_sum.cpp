@@ -85,9 +85,9 @@ std::int64_t sum_of_dice(std::uint32_t& state, std::int32_t sides, std::int32_t 
     if (magnitude <= 1U) {
         return count;
     }
-    const auto table =
-        std::find_if(checkpoint_tables.begin(), checkpoint_tables.end(),
-                     [&](const checkpoint_table& t) { return t.sides == magnitude; });
+    const auto table = std::find_if(
+        checkpoint_tables.begin(), checkpoint_tables.end(),
+        [&](const checkpoint_table& candidate) { return candidate.sides == magnitude; });
     const auto dice = static_cast<std::uint32_t>(count);
     if (table == checkpoint_tables.end() || dice <= checkpoint_spacing / 2U) {
         return count + rests_from(next_state(start), dice, magnitude);
@@ -98,9 +98,10 @@ std::int64_t sum_of_dice(std::uint32_t& state, std::int32_t sides, std::int32_t 
 
 namespace detail {
 
-// 2^i steps multiply by a^(2^i) = 1 mod 2^(i+2) and add c (a^(2^i) - 1) / (a - 1), which is
-// 2^i times an odd number, because (a^(2^i) - 1) / (a - 1) = (a + 1)(a^2 + 1)...(a^(2^(i-1)) + 1)
-// is a product of i numbers that are 2 mod 4, and c is odd.
+// Why 2^i steps keep the low i bits of a state and flip bit i: they multiply by a^(2^i), which
+// is 1 mod 2^(i+2), and add c (a^(2^i) - 1) / (a - 1), which is 2^i times an odd number because
+// (a^(2^i) - 1) / (a - 1) = (a + 1)(a^2 + 1)...(a^(2^(i-1)) + 1) is a product of i numbers that
+// are 2 mod 4, and c is odd.
 std::uint32_t position_on_cycle(std::uint32_t state) {
     std::uint32_t walked = origin;
     std::uint32_t position = 0;
