@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "console/key_decoder.hpp"
 #include "console/standard_device.hpp"
 
 namespace console {
@@ -216,24 +217,6 @@ bool byte_follows_at_once() {
     return ::poll(&input, 1, key_bytes_gap_milliseconds) == 1 && (input.revents & POLLIN) != 0;
 }
 
-bool any_byte(unsigned char) { return true; }
-bool in_control_sequence(unsigned char byte) { return byte >= 0x20 && byte <= 0x7e; }
-bool ends_control_sequence(unsigned char byte) { return byte >= 0x40 && byte <= 0x7e; }
-bool continues_character(unsigned char byte) { return byte >= 0x80 && byte <= 0xbf; }
-
-int continuation_bytes_after(unsigned char lead) {
-    if (lead >= 0xc2 && lead <= 0xdf) {
-        return 1;
-    }
-    if (lead >= 0xe0 && lead <= 0xef) {
-        return 2;
-    }
-    if (lead >= 0xf0 && lead <= 0xf4) {
-        return 3;
-    }
-    return 0;
-}
-
 }  // namespace
 
 standard_device::standard_device() {
@@ -287,44 +270,19 @@ std::size_t standard_device::read(char* buffer, std::size_t size) {
     return read_input(buffer, size);
 }
 
-bool standard_device::next_byte_of_key(unsigned char& byte, bool (*belongs)(unsigned char)) {
-    if (!byte_follows_at_once() || !read_byte(byte)) {
-        return false;
-    }
-    if (belongs(byte)) {
-        return true;
-    }
-    // Typed after the key: it is the user's next input, not part of this key press.
-    kept_byte_ = byte;
-    return false;
-}
-
 // A key such as an arrow or a non-ASCII letter sends several bytes; all of them belong to
 // the one key press, or the rest would turn up as input to the next prompt.
 void standard_device::read_rest_of_key(unsigned char first) {
-    unsigned char byte = first;
-    if (first == 0x1b) {
-        if (!next_byte_of_key(byte, any_byte)) {
-            return;  // the Escape key alone
+    key_decoder decoder;
+    for (key_decoder::verdict verdict = decoder.add(first); verdict == key_decoder::verdict::incomplete;) {
+        unsigned char byte = 0;
+        if (!byte_follows_at_once() || !read_byte(byte)) {
+            return;  // the key ends here: a broken sequence, or Escape alone
         }
-        if (byte == '[') {
-            // Control sequence: parameter and intermediate bytes, then one final byte.
-            while (next_byte_of_key(byte, in_control_sequence)) {
-                if (ends_control_sequence(byte)) {
-                    return;
-                }
-            }
-            return;
-        }
-        if (byte == 'O') {
-            next_byte_of_key(byte, ends_control_sequence);
-            return;
-        }
-        // Escape and a key at once is how terminals send Alt with that key.
-    }
-    for (int remaining = continuation_bytes_after(byte); remaining > 0; --remaining) {
-        if (!next_byte_of_key(byte, continues_character)) {
-            return;
+        verdict = decoder.add(byte);
+        if (verdict == key_decoder::verdict::not_part_of_key) {
+            // Typed after the key: it is the user's next input, not part of this key press.
+            kept_byte_ = byte;
         }
     }
 }
