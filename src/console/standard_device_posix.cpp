@@ -1,4 +1,5 @@
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -25,8 +26,9 @@ volatile sig_atomic_t continued = 0;
 // Only the main flow reads and writes this one.
 bool terminal_state_taken = false;
 
-// The fences keep the compiler from moving a terminal change across a flag that a handler
-// reads; the handler sees the flag and the terminal change in program order.
+// The fences keep the compiler from moving the store across the calls next to it (the
+// stop signal sent after clearing `continued`, the terminal change after a flag), even
+// where it could see into them.
 void set_flag(volatile sig_atomic_t& flag, sig_atomic_t value) {
     std::atomic_signal_fence(std::memory_order_seq_cst);
     flag = value;
@@ -154,21 +156,38 @@ bool take_terminal_state() {
     return true;
 }
 
-// Sets the terminal up for one key press and puts it back however the scope is left. The
-// flag goes up before the change and down before the restore, so that a handler running
-// in between never leaves the key mode behind.
+// The signals whose handlers read `waiting_for_key` and change the terminal.
+sigset_t signals_that_touch_the_terminal() {
+    sigset_t signals;
+    ::sigemptyset(&signals);
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT}) {
+        ::sigaddset(&signals, signal_number);
+    }
+    return signals;
+}
+
+// Changes the flag and the terminal as one step. The handlers' signals are blocked in
+// between, so a handler runs either before both changes or after both: a signal that
+// arrives between them is held by the system and delivered when the mask is put back.
+// No order of the two steps would do without the mask: with the flag lowered first, a
+// Ctrl-C or Ctrl-Z in between skips the restore; with the terminal restored first, a
+// continue in between puts the key mode back for good.
+void change_terminal_and_flag(const struct termios& mode, sig_atomic_t flag) {
+    const sigset_t signals = signals_that_touch_the_terminal();
+    sigset_t previous;
+    ::pthread_sigmask(SIG_BLOCK, &signals, &previous);
+    set_flag(waiting_for_key, flag);
+    apply(mode);
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+// Sets the terminal up for one key press and puts it back however the scope is left.
 class key_mode_guard {
 public:
-    key_mode_guard() {
-        set_flag(waiting_for_key, 1);
-        apply(terminal_for_key);
-    }
+    key_mode_guard() { change_terminal_and_flag(terminal_for_key, 1); }
     key_mode_guard(const key_mode_guard&) = delete;
     key_mode_guard& operator=(const key_mode_guard&) = delete;
-    ~key_mode_guard() {
-        set_flag(waiting_for_key, 0);
-        apply(terminal_as_found);
-    }
+    ~key_mode_guard() { change_terminal_and_flag(terminal_as_found, 0); }
 };
 
 // A descriptor that someone else set to non-blocking (they share it with us) says "not
