@@ -243,11 +243,14 @@ standard_device::standard_device() {
     ::signal(SIGPIPE, SIG_IGN);
 
     output_is_terminal_ = ::isatty(STDOUT_FILENO) == 1;
-    const char* terminal_type = std::getenv("TERM");
-    clear_with_escape_sequences_ =
-        output_is_terminal_ && (terminal_type == nullptr || std::strcmp(terminal_type, "dumb") != 0);
-
     input_is_terminal_ = ::isatty(STDIN_FILENO) == 1;
+    // Without a keyboard the pauses cannot wait, so nobody gets to read a screen before the
+    // next clear: erasing it would throw away the whole session, scroll-back and all. The
+    // form feed then only marks where a screen ends, as in a file.
+    const char* terminal_type = std::getenv("TERM");
+    clear_with_escape_sequences_ = output_is_terminal_ && input_is_terminal_ &&
+                                   (terminal_type == nullptr || std::strcmp(terminal_type, "dumb") != 0);
+
     if (input_is_terminal_) {
         for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
             install_unless_ignored(signal_number, on_fatal_signal);
