@@ -83,8 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
         key_case{"alt_with_a_letter", "\x1bx" + digits_after, 2, ending::complete},
         key_case{"alt_with_enter", "\x1b\r", 2, ending::complete},
         // Control sequences: parameters, intermediates, one final byte.
-        key_case{"arrow_up_then_typed_ahead_digits", "\x1b[A" + digits_after, 3,
-                 ending::complete},
+        key_case{"arrow_up_then_typed_ahead_digits", "\x1b[A" + digits_after, 3, ending::complete},
         key_case{"f5", "\x1b[15~" + digits_after, 5, ending::complete},
         key_case{"ctrl_arrow_up", "\x1b[1;5A" + digits_after, 6, ending::complete},
         key_case{"intermediate_then_final", "\x1b[2 @1", 5, ending::complete},
@@ -124,8 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A flood that still fits the grammar is cut after the longest key.
         key_case{"endless_parameters", "\x1b[" + std::string(100, '1'), key_decoder::longest_key,
                  ending::complete},
-        key_case{"endless_intermediates", "\x1b[" + std::string(100, ' '),
-                 key_decoder::longest_key, ending::complete}),
+        key_case{"endless_intermediates", "\x1b[" + std::string(100, ' '), key_decoder::longest_key,
+                 ending::complete}),
     [](const ::testing::TestParamInfo<key_case>& param_info) {
         return std::string(param_info.param.name);
     });

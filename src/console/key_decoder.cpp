@@ -5,9 +5,15 @@ namespace {
 
 constexpr unsigned char escape = 0x1b;
 
-bool is_parameter(unsigned char byte) { return byte >= 0x30 && byte <= 0x3f; }
-bool is_intermediate(unsigned char byte) { return byte >= 0x20 && byte <= 0x2f; }
-bool is_final(unsigned char byte) { return byte >= 0x40 && byte <= 0x7e; }
+bool is_parameter(unsigned char byte) {
+    return byte >= 0x30 && byte <= 0x3f;
+}
+bool is_intermediate(unsigned char byte) {
+    return byte >= 0x20 && byte <= 0x2f;
+}
+bool is_final(unsigned char byte) {
+    return byte >= 0x40 && byte <= 0x7e;
+}
 
 }  // namespace
 

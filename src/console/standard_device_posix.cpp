@@ -248,8 +248,9 @@ standard_device::standard_device() {
     // next clear: erasing it would throw away the whole session, scroll-back and all. The
     // form feed then only marks where a screen ends, as in a file.
     const char* terminal_type = std::getenv("TERM");
-    clear_with_escape_sequences_ = output_is_terminal_ && input_is_terminal_ &&
-                                   (terminal_type == nullptr || std::strcmp(terminal_type, "dumb") != 0);
+    clear_with_escape_sequences_ =
+        output_is_terminal_ && input_is_terminal_ &&
+        (terminal_type == nullptr || std::strcmp(terminal_type, "dumb") != 0);
 
     if (input_is_terminal_) {
         for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
@@ -296,7 +297,8 @@ std::size_t standard_device::read(char* buffer, std::size_t size) {
 // the one key press, or the rest would turn up as input to the next prompt.
 void standard_device::read_rest_of_key(unsigned char first) {
     key_decoder decoder;
-    for (key_decoder::verdict verdict = decoder.add(first); verdict == key_decoder::verdict::incomplete;) {
+    for (key_decoder::verdict verdict = decoder.add(first);
+         verdict == key_decoder::verdict::incomplete;) {
         unsigned char byte = 0;
         if (!byte_follows_at_once() || !read_byte(byte)) {
             return;  // the key ends here: a broken sequence, or Escape alone
