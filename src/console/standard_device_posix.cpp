@@ -301,7 +301,7 @@ void standard_device::read_rest_of_key(unsigned char first) {
          verdict == key_decoder::verdict::incomplete;) {
         unsigned char byte = 0;
         if (!byte_follows_at_once() || !read_byte(byte)) {
-            return;  // the key ends here: a broken sequence, or Escape alone
+            return;  // the pause in typing ends it: Escape alone, or a key cut short
         }
         verdict = decoder.add(byte);
         if (verdict == key_decoder::verdict::not_part_of_key) {

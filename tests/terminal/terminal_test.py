@@ -329,6 +329,9 @@ class Dialogue(TerminalTestCase):
             "Ctrl-D": "\x04",
             "the space bar": " ",
             "Escape alone": "\x1b",
+            # Broken keys end with the pause in typing; nothing waits for the rest.
+            "a control sequence cut short": "\x1b[1;",
+            "a character cut short": b"\xe4\xb8",
         }
         terminal = self.terminal()
         self.start(terminal)
