@@ -6,7 +6,8 @@ display of its own (Xvfb). Keys go to the window through xdotool; what the windo
 read back from the console's screen buffer by screen_reader.exe, which attaches to the
 program's console. Every check is on those rows and the cursor, scroll-back included.
 
-usage: console_window_test.py DICE_EXE SCREEN_READER_EXE
+usage: console_window_test.py DICE_EXE SCREEN_READER_EXE [CONSOLE_UNIT_TESTS_EXE]
+The unit tests, when given, run first on the same display: under Wine a console needs one.
 Wine's settings (WINEPREFIX and the like) come from the environment.
 """
 
@@ -357,10 +358,11 @@ def start_display():
 
 
 def main():
-    if len(sys.argv) != 3:
+    if len(sys.argv) not in (3, 4):
         print(__doc__, file=sys.stderr)
         return 2
     test = Test(sys.argv[1], sys.argv[2])
+    unit_tests = sys.argv[3] if len(sys.argv) == 4 else None
     try:
         display_server, display = start_display()
     except Failure as failure:
@@ -371,14 +373,33 @@ def main():
         # A Wine server that is already running serves the display it started with: ours
         # must be started for this one. It is ended again after the cases.
         test.stop_wine_server()
-        return run_cases(test)
+        return run_cases(test, unit_tests)
     finally:
         test.stop_wine_server()
         display_server.terminate()
         display_server.wait()
 
 
-def run_cases(test):
+def run_unit_tests(test, program):
+    try:
+        result = subprocess.run([*test.wine, os.path.abspath(program)], stdin=subprocess.DEVNULL,
+                                capture_output=True, text=True, env=test.environment,
+                                timeout=STEP_TIMEOUT * 3)
+    except subprocess.TimeoutExpired:
+        result = None
+    if result is not None and result.returncode == 0 and "[  PASSED  ]" in result.stdout:
+        test.passes += 1
+        print(f"ok: {os.path.basename(program)}: "
+              + result.stdout.strip().splitlines()[-1].strip())
+    else:
+        test.failures += 1
+        report = "timed out" if result is None else result.stdout + result.stderr
+        print(f"FAILED: {os.path.basename(program)}:\n{report}", file=sys.stderr)
+
+
+def run_cases(test, unit_tests):
+    if unit_tests is not None:
+        run_unit_tests(test, unit_tests)
     test.case("a whole session, screen by screen", whole_session)
     test.case("Ctrl-C at a pause", control_c_at_a_pause)
     test.case("Ctrl-C at a prompt", control_c_at_a_prompt)
