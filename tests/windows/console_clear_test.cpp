@@ -1,12 +1,6 @@
 // The device's clear on a real Windows console screen buffer, read back through the console
 // API: what the user's window would show after it. Under Wine a console needs a display,
 // so the window stage runs these, on its virtual one.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <io.h>

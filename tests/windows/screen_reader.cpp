@@ -12,12 +12,6 @@
 //   byte on the screen is plain to see.
 // Exit status: 0 when read, 2 when no such process runs, 3 when its console cannot be read,
 // 1 on wrong usage.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 // Needs the types of windows.h.
 #include <tlhelp32.h>
