@@ -24,28 +24,15 @@ STEP_TIMEOUT = float(os.environ.get("STEP_TIMEOUT", "20"))
 # How long a screen must stay as it is to count as "the program still waits".
 STILL_WAITING = 1.0
 
-PAUSE = "Press any key to continue . . . "
-NOTICE = "Please Press <ALT> + <ENTER>\n\n"
-BANNER = (
-    " \n\n\n\n\n\n THIS PROGRAM WILL BE USED TO SIMULATE DICE ROLLS FOR\n "
-    "ROLE PLAYING GAMES. Written for players and game masters alike.\n "
-    "THIS PROGRAM MAY BE USED BY ANYONE WHO WANTS TO USE IT\n "
-    "WITH OR WITHOUT PERMISSION FROM ME.  YOU DO NOT HAVE TO\n "
-    "REGISTER IT, SEND IN MONEY OR EVEN TALK TO ME AT ALL.\n "
-    "I WILL TAKE NO RESPONSIBILITY FOR ANY DAMAGE TO YOUR COMPUTER\n "
-    "CAUSED BY THIS APPLICATION, NOR WILL I ASSUME ANY RESPONSIBILITY\n "
-    "FOR BODILY HARM, OR DEATH RESULTING FROM DISPUTES RESULTING FROM\n "
-    "THE OUTPUT OF THIS PROGRAM.  IF YOU HAVE AN COMMENTS OR IDEAS TO MAKE "
-    "THIS      PRODUCT BETTER, YOU CAN CONTACT ME AT dice@example.org\n "
-    "HAVE A NICE DAY!\n\n"
-)
-MENU = (
-    "What kind of dice do you wish to roll?\n\n 1)   Roll to Hit\n 2)   4 sided\n"
-    " 3)   6 sided\n 4)   8 sided\n 5)   10 sided\n 6)   12 sided\n 7)   20 sided\n"
-    " 8)   Percentile Dice\n\n Please enter a number (1-8) "
-)
+# The screens' texts, as the piped session test spells them.
+sys.dont_write_bytecode = True  # nothing left behind in the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "end_to_end"))
+from to_hit_session_test import ANOTHER, BANNER, MENU, NOTICE  # noqa: E402
+from to_hit_session_test import PAUSE as PAUSE_LINE  # noqa: E402
+
+# What the pause shows while it waits: its line break comes with the key.
+PAUSE = PAUSE_LINE.rstrip("\n")
 SIX_SIDED = "You picked 6 sided dice. \nHow many dice do you want to roll? \n"
-ANOTHER = "Would You Like To Make Another Choice? \n\n1)    Yes\n2)    No\n"
 
 
 class Failure(Exception):
