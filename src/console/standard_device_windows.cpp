@@ -53,10 +53,11 @@ bool is_modifier_only(WORD virtual_key) {
 }
 
 // The way the platform's own clear-screen command does it: every cell of the whole buffer,
-// the scroll-back too, blanked with the colours in use, and the cursor top left. Console
-// hosts that would act on escape sequences may also show them as text, and older ones
-// have no such mode at all; the buffer calls mean the same on all of them. A call that
-// fails leaves the screen as it is: the dialogue goes on.
+// the scroll-back too, blanked with the colours in use, and the cursor top left. Escape
+// sequences are no way to do it: a host may accept the virtual-terminal mode and still
+// show them as text (Wine's console window does), and older hosts have no such mode at
+// all, while the buffer calls mean the same on every host. A call that fails leaves the
+// screen as it is: the dialogue goes on.
 void clear_console_buffer(HANDLE output) {
     CONSOLE_SCREEN_BUFFER_INFO buffer{};
     if (::GetConsoleScreenBufferInfo(output, &buffer) == 0) {

@@ -352,7 +352,7 @@ def main():
     unit_tests = sys.argv[3] if len(sys.argv) == 4 else None
     try:
         display_server, display = start_display()
-    except Failure as failure:
+    except (Failure, OSError) as failure:
         print(f"FAILED: {failure}", file=sys.stderr)
         return 1
     test.environment["DISPLAY"] = display
