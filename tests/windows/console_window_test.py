@@ -14,6 +14,7 @@ Wine's settings (WINEPREFIX and the like) come from the environment.
 import os
 import re
 import select
+import signal
 import shutil
 import subprocess
 import sys
@@ -348,6 +349,9 @@ def main():
     if len(sys.argv) not in (3, 4):
         print(__doc__, file=sys.stderr)
         return 2
+    # A timeout around the test ends it with SIGTERM: the X server and Wine are still to
+    # be stopped on the way out.
+    signal.signal(signal.SIGTERM, lambda number, frame: sys.exit(1))
     test = Test(sys.argv[1], sys.argv[2])
     unit_tests = sys.argv[3] if len(sys.argv) == 4 else None
     try:
