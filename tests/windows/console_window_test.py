@@ -20,7 +20,6 @@ import subprocess
 import sys
 import time
 
-WIDTH = 80
 STEP_TIMEOUT = float(os.environ.get("STEP_TIMEOUT", "20"))
 # How long a screen must stay as it is to count as "the program still waits".
 STILL_WAITING = 1.0
@@ -59,8 +58,9 @@ class Screen:
                 f" rows 0 to {last}:\n{shown}")
 
 
-def render(text):
-    """The rows and cursor of `text` written to an empty console from its top-left corner."""
+def render(text, width):
+    """The rows and cursor of `text` written to an empty console `width` columns wide, from
+    its top-left corner."""
     rows = [""]
     column = 0
     for character in text:
@@ -68,12 +68,12 @@ def render(text):
             rows.append("")
             column = 0
             continue
-        if column == WIDTH:
+        if column == width:
             rows.append("")
             column = 0
         rows[-1] += character
         column += 1
-    if column == WIDTH:
+    if column == width:
         rows.append("")
         column = 0
     return [row.rstrip(" ") for row in rows], (column, len(rows) - 1)
@@ -118,8 +118,8 @@ class Session:
 
     def read(self):
         result = subprocess.run([*self.test.wine, self.test.reader, self.test.image],
-                                capture_output=True, text=True, env=self.test.environment,
-                                timeout=STEP_TIMEOUT)
+                                capture_output=True, encoding="utf-8", errors="replace",
+                                env=self.test.environment, timeout=STEP_TIMEOUT)
         if result.returncode != 0:
             raise Failure(f"the screen could not be read (status {result.returncode}):"
                           f" {result.stderr.strip()}")
@@ -156,7 +156,7 @@ class Session:
                 if match is None:
                     return f"row 0 is not /{pattern}/"
                 expected_text = text.format(match.group(1))
-            rows, cursor = render(expected_text)
+            rows, cursor = render(expected_text, screen.width)
             expected = rows + [""] * (screen.height - len(rows))
             for number, (row, wanted) in enumerate(zip(screen.rows, expected)):
                 if row != wanted:
@@ -284,7 +284,7 @@ def whole_session(session):
 
     # Leading zeros are plain zeros: enough of them scroll the window, so that the clear
     # after the answer has scroll-back to empty.
-    session.type("0" * (WIDTH * 30) + "4")
+    session.type("0" * (roll.width * 30) + "4")
 
     def scrolled(screen):
         if screen.window[1] == 0:
