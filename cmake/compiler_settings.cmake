@@ -3,6 +3,11 @@
 add_library(dice_compiler_settings INTERFACE)
 target_compile_features(dice_compiler_settings INTERFACE cxx_std_20)
 
+if(WIN32)
+    # windows.h without its min and max macros and its rarely used parts, in every file alike.
+    target_compile_definitions(dice_compiler_settings INTERFACE NOMINMAX WIN32_LEAN_AND_MEAN)
+endif()
+
 option(DICE_WARNINGS_AS_ERRORS "Treat compiler warnings as errors" ON)
 option(DICE_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 

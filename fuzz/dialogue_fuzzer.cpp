@@ -1,13 +1,15 @@
 // Drives the whole dialogue, menu::run_program, from arbitrary bytes: the first byte sets
 // the size of the pieces the input arrives in, the next four seed the generator, and the
 // rest is what the user types. Properties: the program ends (and ends at the end of its
-// input), returns 0, seeds once before anything else, shows the start-up screens once, and
-// writes nothing but its own texts and numbers.
+// input), returns 0, seeds once before anything else, shows the start-up screens once, has
+// its question on the console whenever it waits for input, and writes nothing but its own
+// texts and numbers.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/console.hpp"
 #include "dice/random_source.hpp"
@@ -57,6 +59,17 @@ std::size_t count_of(std::string_view text, std::string_view part) {
     return count;
 }
 
+// The end of every question the dialogue asks, each written in full before its answer is
+// read: the menu, a pool's count, another choice, bonus or not, the amount, and the weapon.
+const std::vector<std::string> every_question = {
+    " Please enter a number (1-8) ",
+    "How many dice do you want to roll? \n",
+    "Would You Like To Make Another Choice? \n\n1)    Yes\n2)    No\n",
+    "Do You Have Any Bonuses or Penalties to Add\n\n1)     Yes\n2)     No\n\n",
+    "What is Your Bonus or Penalty?\n",
+    "Are you rolling for: \n\n1)  Energy/Projectile \n2)  Melee Weapons \n",
+};
+
 constexpr std::string_view start_of_every_run =
     "Please Press <ALT> + <ENTER>\n\nPress any key to continue . . . \n\f \n";
 constexpr std::string_view another_choice_prompt =
@@ -75,6 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view input(reinterpret_cast<const char*>(data) + header, size - header);
 
     fuzz_support::fuzz_device device(input, chunk);
+    device.questions = every_question;
     fuzz_source source(seed, device);
     int status = -1;
     {

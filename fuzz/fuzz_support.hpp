@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/device.hpp"
 
@@ -33,7 +34,10 @@ class fuzz_device final : public console::device {
 
     void write(std::string_view bytes) override { transcript.append(bytes); }
     std::size_t read(char* buffer, std::size_t size) override {
-        require(transcript.ends_with(output_due_before_reading),
+        require(!questions.empty(), "the fuzz target named no question to wait after");
+        require(std::ranges::any_of(
+                    questions,
+                    [this](std::string_view question) { return transcript.ends_with(question); }),
                 "output was held back while the program waited for input");
         const std::size_t count = std::min({size, chunk_, input_.size() - position});
         std::copy_n(input_.data() + position, count, buffer);
@@ -50,8 +54,9 @@ class fuzz_device final : public console::device {
     std::string transcript;
     std::size_t position = 0;  // how much of the input has been handed out
     int reads_at_end = 0;      // reads that found the input at its end
-    // What must be on the console whenever the program waits for input.
-    std::string output_due_before_reading;
+    // Whenever the program waits for input, the console must end with one of these: the
+    // question being answered, with nothing held back behind it.
+    std::vector<std::string> questions;
 
   private:
     std::string_view input_;

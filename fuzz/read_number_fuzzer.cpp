@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             // Each prompt must be on the console before the read waits for its answer.
             const std::string prompt = "?" + std::to_string(reads);
             console.write_text(prompt);
-            device.output_due_before_reading = prompt;
+            device.questions = {prompt};
 
             const std::optional<std::int32_t> expected = expected_reader.next();
             std::optional<std::int32_t> value;

@@ -3,7 +3,8 @@
 
 apt_updated=0
 
-# ensure_packages PACKAGE...: installs those of the packages that are not installed yet.
+# ensure_packages PACKAGE...: installs those of the packages that are not installed yet, or
+# fails saying which cannot be installed. A caller never turns that failure into a pass.
 ensure_packages() {
     local missing=()
     local package
@@ -21,10 +22,14 @@ ensure_packages() {
     [ "$(id -u)" -ne 0 ] && as_root=(sudo)
     echo "installing: ${missing[*]}" >&2
     if [ "$apt_updated" -eq 0 ]; then
-        "${as_root[@]}" apt-get update -qq >&2
+        "${as_root[@]}" apt-get update -qq >&2 || true  # a stale list may still do
         apt_updated=1
     fi
-    DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
+    if ! DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends \
+        "${missing[@]}" >&2; then
+        echo "cannot install ${missing[*]}: what needs them cannot run here" >&2
+        return 1
+    fi
 }
 
 # The compiler, CMake and Ninja that every build needs.

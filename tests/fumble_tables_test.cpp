@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,29 @@ TEST(RollCriticalMultiplier, EveryRollGivesTheMultiplierOfItsBand) {
         }
         EXPECT_EQ(damage, expected) << roll;
         EXPECT_EQ(device.transcript, critical(expected)) << roll;
+    }
+}
+
+// Every face of every die lies on a band; a draw that gives a face outside the die (here a
+// negative one, which roll_die turns into face 0) is a fault of the source, and the lookup
+// must say so instead of reading past its table.
+TEST(FumbleTables, AFaceOutsideTheDieFindsNoBandAndStopsTheRoll) {
+    const struct {
+        const char* table;
+        std::string weapon;
+        std::vector<std::int32_t> draws;
+    } cases[] = {
+        {"energy/projectile", "1", {-1}},
+        {"melee", "2", {-1}},
+        {"deflected shot", "1", {draw_for(6), -1}},
+        {"critical multiplier", "1", {draw_for(15), -1}},
+    };
+    for (const auto& row : cases) {
+        scripted_device device(row.weapon);
+        scripted_draws source(row.draws);
+        console::console console(device);
+        EXPECT_THROW(dice::resolve_fumble(console, source), std::logic_error) << row.table;
+        EXPECT_TRUE(source.all_used()) << row.table;
     }
 }
 

@@ -22,6 +22,29 @@ std::int64_t plain_sum(std::uint32_t& state, std::int32_t sides, std::int32_t co
     return total;
 }
 
+std::vector<std::int64_t> rests_along(std::uint32_t state, std::uint32_t steps,
+                                      const std::vector<std::uint32_t>& sides) {
+    // One rest per draw value and die, looked up, so that one walk serves every die; the rests
+    // of one draw lie side by side.
+    const std::size_t dice = sides.size();
+    std::vector<std::uint32_t> rests(32768U * dice);
+    for (std::uint32_t draw = 0; draw < 32768U; ++draw) {
+        for (std::size_t die = 0; die < dice; ++die) {
+            rests[draw * dice + die] = draw % sides[die];
+        }
+    }
+    std::vector<std::int64_t> sums(dice, 0);
+    for (std::uint32_t taken = 0; taken < steps; ++taken) {
+        const std::uint32_t* rests_of_draw =
+            &rests[static_cast<std::size_t>(draw_of(state)) * dice];
+        for (std::size_t die = 0; die < dice; ++die) {
+            sums[die] += rests_of_draw[die];
+        }
+        state = step(state);
+    }
+    return sums;
+}
+
 std::vector<checkpoint> draw_counts(std::uint32_t seed, const std::vector<std::int32_t>& counts) {
     std::vector<checkpoint> points;
     std::vector<std::uint32_t> times(32768U, 0U);

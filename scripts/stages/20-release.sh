@@ -1,4 +1,7 @@
 # The optimised build is the one users run: it must build warning-free and pass the same tests.
-cmake --preset release
+# It is also where every checkpoint of the pool tables is proven, so its tests are asked for
+# explicitly (a build folder may hold a cache configured without them) and a run without any
+# fails.
+cmake --preset release -DDICE_BUILD_TESTS=ON
 cmake --build --preset release
-ctest --preset release
+ctest --preset release --no-tests=error

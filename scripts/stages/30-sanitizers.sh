@@ -3,6 +3,6 @@
 # (the sanitizers stop the program, and the end-to-end cases allow nothing on standard error).
 # shellcheck shell=bash
 
-cmake --preset asan
+cmake --preset asan -DDICE_BUILD_TESTS=ON
 cmake --build --preset asan -j2
 ctest --preset asan

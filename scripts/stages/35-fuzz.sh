@@ -3,12 +3,10 @@
 # Any crash, sanitizer report, broken property or input taking over 10 s fails the stage.
 # shellcheck shell=bash
 
-if ! ensure_packages clang libclang-rt-14-dev; then
-    echo "fuzzing skipped: clang and its libFuzzer runtime cannot be installed here"
-    exit 0
-fi
+# libclang-rt-dev follows Debian's default clang, whatever its version.
+ensure_packages clang libclang-rt-dev
 
-cmake --preset fuzz
+cmake --preset fuzz -DDICE_BUILD_FUZZERS=ON
 cmake --build --preset fuzz -j2
 
 seconds_each=${DICE_FUZZ_SECONDS:-30}

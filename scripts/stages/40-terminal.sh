@@ -6,5 +6,10 @@
 
 ensure_packages python3 python3-pexpect python3-pyte dash bash coreutils
 
+# The suite plays the debug build and preloads a test aid built with the tests, whatever an
+# earlier run left configured in that folder.
+cmake --preset debug -DDICE_BUILD_TESTS=ON
+cmake --build --preset debug --target dice signal_in_terminal_change
+
 # Every wait in the suite has a deadline of its own; this one catches anything else.
 timeout --kill-after=10 600 /usr/bin/python3 tests/terminal/terminal_test.py build/debug/src/dice

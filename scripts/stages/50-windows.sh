@@ -14,7 +14,7 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 # ends with the stage.
 trap 'timeout 30 wineserver -k >/dev/null 2>&1 || true' EXIT
 
-timeout 300 cmake --preset windows-cross
+timeout 300 cmake --preset windows-cross -DDICE_BUILD_TESTS=ON
 timeout 900 cmake --build --preset windows-cross -j2
 exe=build/windows-cross/src/dice.exe
 

@@ -19,9 +19,6 @@ public:
     [[nodiscard]] bool output_is_terminal() const override { return output_is_terminal_; }
 
 private:
-    // The next byte of the key being read, if it follows at once and `belongs` to the key;
-    // a byte that does not belong is kept for the number stream.
-    bool next_byte_of_key(unsigned char& byte, bool (*belongs)(unsigned char));
     void read_rest_of_key(unsigned char first);
 
     bool input_is_terminal_ = false;

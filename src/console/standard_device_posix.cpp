@@ -1,4 +1,5 @@
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "console/key_decoder.hpp"
 #include "console/standard_device.hpp"
 
 namespace console {
@@ -24,8 +26,9 @@ volatile sig_atomic_t continued = 0;
 // Only the main flow reads and writes this one.
 bool terminal_state_taken = false;
 
-// The fences keep the compiler from moving a terminal change across a flag that a handler
-// reads; the handler sees the flag and the terminal change in program order.
+// The fences keep the compiler from moving the store across the calls next to it (the
+// stop signal sent after clearing `continued`, the terminal change after a flag), even
+// where it could see into them.
 void set_flag(volatile sig_atomic_t& flag, sig_atomic_t value) {
     std::atomic_signal_fence(std::memory_order_seq_cst);
     flag = value;
@@ -153,21 +156,38 @@ bool take_terminal_state() {
     return true;
 }
 
-// Sets the terminal up for one key press and puts it back however the scope is left. The
-// flag goes up before the change and down before the restore, so that a handler running
-// in between never leaves the key mode behind.
+// The signals whose handlers read `waiting_for_key` and change the terminal.
+sigset_t signals_that_touch_the_terminal() {
+    sigset_t signals;
+    ::sigemptyset(&signals);
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT}) {
+        ::sigaddset(&signals, signal_number);
+    }
+    return signals;
+}
+
+// Changes the flag and the terminal as one step. The handlers' signals are blocked in
+// between, so a handler runs either before both changes or after both: a signal that
+// arrives between them is held by the system and delivered when the mask is put back.
+// No order of the two steps would do without the mask: with the flag lowered first, a
+// Ctrl-C or Ctrl-Z in between skips the restore; with the terminal restored first, a
+// continue in between puts the key mode back for good.
+void change_terminal_and_flag(const struct termios& mode, sig_atomic_t flag) {
+    const sigset_t signals = signals_that_touch_the_terminal();
+    sigset_t previous;
+    ::pthread_sigmask(SIG_BLOCK, &signals, &previous);
+    set_flag(waiting_for_key, flag);
+    apply(mode);
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+// Sets the terminal up for one key press and puts it back however the scope is left.
 class key_mode_guard {
 public:
-    key_mode_guard() {
-        set_flag(waiting_for_key, 1);
-        apply(terminal_for_key);
-    }
+    key_mode_guard() { change_terminal_and_flag(terminal_for_key, 1); }
     key_mode_guard(const key_mode_guard&) = delete;
     key_mode_guard& operator=(const key_mode_guard&) = delete;
-    ~key_mode_guard() {
-        set_flag(waiting_for_key, 0);
-        apply(terminal_as_found);
-    }
+    ~key_mode_guard() { change_terminal_and_flag(terminal_as_found, 0); }
 };
 
 // A descriptor that someone else set to non-blocking (they share it with us) says "not
@@ -216,24 +236,6 @@ bool byte_follows_at_once() {
     return ::poll(&input, 1, key_bytes_gap_milliseconds) == 1 && (input.revents & POLLIN) != 0;
 }
 
-bool any_byte(unsigned char) { return true; }
-bool in_control_sequence(unsigned char byte) { return byte >= 0x20 && byte <= 0x7e; }
-bool ends_control_sequence(unsigned char byte) { return byte >= 0x40 && byte <= 0x7e; }
-bool continues_character(unsigned char byte) { return byte >= 0x80 && byte <= 0xbf; }
-
-int continuation_bytes_after(unsigned char lead) {
-    if (lead >= 0xc2 && lead <= 0xdf) {
-        return 1;
-    }
-    if (lead >= 0xe0 && lead <= 0xef) {
-        return 2;
-    }
-    if (lead >= 0xf0 && lead <= 0xf4) {
-        return 3;
-    }
-    return 0;
-}
-
 }  // namespace
 
 standard_device::standard_device() {
@@ -241,11 +243,15 @@ standard_device::standard_device() {
     ::signal(SIGPIPE, SIG_IGN);
 
     output_is_terminal_ = ::isatty(STDOUT_FILENO) == 1;
+    input_is_terminal_ = ::isatty(STDIN_FILENO) == 1;
+    // Without a keyboard the pauses cannot wait, so nobody gets to read a screen before the
+    // next clear: erasing it would throw away the whole session, scroll-back and all. The
+    // form feed then only marks where a screen ends, as in a file.
     const char* terminal_type = std::getenv("TERM");
     clear_with_escape_sequences_ =
-        output_is_terminal_ && (terminal_type == nullptr || std::strcmp(terminal_type, "dumb") != 0);
+        output_is_terminal_ && input_is_terminal_ &&
+        (terminal_type == nullptr || std::strcmp(terminal_type, "dumb") != 0);
 
-    input_is_terminal_ = ::isatty(STDIN_FILENO) == 1;
     if (input_is_terminal_) {
         for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
             install_unless_ignored(signal_number, on_fatal_signal);
@@ -287,44 +293,20 @@ std::size_t standard_device::read(char* buffer, std::size_t size) {
     return read_input(buffer, size);
 }
 
-bool standard_device::next_byte_of_key(unsigned char& byte, bool (*belongs)(unsigned char)) {
-    if (!byte_follows_at_once() || !read_byte(byte)) {
-        return false;
-    }
-    if (belongs(byte)) {
-        return true;
-    }
-    // Typed after the key: it is the user's next input, not part of this key press.
-    kept_byte_ = byte;
-    return false;
-}
-
 // A key such as an arrow or a non-ASCII letter sends several bytes; all of them belong to
 // the one key press, or the rest would turn up as input to the next prompt.
 void standard_device::read_rest_of_key(unsigned char first) {
-    unsigned char byte = first;
-    if (first == 0x1b) {
-        if (!next_byte_of_key(byte, any_byte)) {
-            return;  // the Escape key alone
+    key_decoder decoder;
+    for (key_decoder::verdict verdict = decoder.add(first);
+         verdict == key_decoder::verdict::incomplete;) {
+        unsigned char byte = 0;
+        if (!byte_follows_at_once() || !read_byte(byte)) {
+            return;  // the pause in typing ends it: Escape alone, or a key cut short
         }
-        if (byte == '[') {
-            // Control sequence: parameter and intermediate bytes, then one final byte.
-            while (next_byte_of_key(byte, in_control_sequence)) {
-                if (ends_control_sequence(byte)) {
-                    return;
-                }
-            }
-            return;
-        }
-        if (byte == 'O') {
-            next_byte_of_key(byte, ends_control_sequence);
-            return;
-        }
-        // Escape and a key at once is how terminals send Alt with that key.
-    }
-    for (int remaining = continuation_bytes_after(byte); remaining > 0; --remaining) {
-        if (!next_byte_of_key(byte, continues_character)) {
-            return;
+        verdict = decoder.add(byte);
+        if (verdict == key_decoder::verdict::not_part_of_key) {
+            // Typed after the key: it is the user's next input, not part of this key press.
+            kept_byte_ = byte;
         }
     }
 }

@@ -1,23 +1,12 @@
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <io.h>
 #include <windows.h>
 
 #include <algorithm>
-#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
 
 #include "console/standard_device.hpp"
-
-#ifndef ENABLE_VIRTUAL_TERMINAL_PROCESSING
-#define ENABLE_VIRTUAL_TERMINAL_PROCESSING 0x0004
-#endif
 
 namespace console {
 namespace {
@@ -27,20 +16,6 @@ namespace {
 // comes in as "\n".
 constexpr int standard_input = 0;
 constexpr int standard_output = 1;
-
-// The output mode as found, while a clear has changed it. The console keeps a mode after
-// the process has gone, so a Ctrl-C in the middle of a clear must put it back; the
-// control handler runs on a thread of its own, hence atomics.
-std::atomic<HANDLE> output_console{nullptr};
-std::atomic<DWORD> output_mode_as_found{0};
-std::atomic<bool> output_mode_changed{false};
-
-BOOL WINAPI on_console_control(DWORD) {
-    if (output_mode_changed.load()) {
-        ::SetConsoleMode(output_console.load(), output_mode_as_found.load());
-    }
-    return FALSE;  // then the next handler, in the end the default one that ends the process
-}
 
 // A handle is a console only if the console API accepts it: _isatty also says yes to
 // the NUL device and other character devices, which have no screen and no keyboard.
@@ -77,47 +52,12 @@ bool is_modifier_only(WORD virtual_key) {
     }
 }
 
-// Sets virtual terminal processing on the output for the length of one clear, if the
-// console supports it, and puts the mode back however the scope is left.
-class terminal_sequences_guard {
-public:
-    explicit terminal_sequences_guard(HANDLE output) : output_(output) {
-        DWORD mode = 0;
-        if (::GetConsoleMode(output_, &mode) == 0) {
-            return;
-        }
-        if ((mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0) {
-            supported_ = true;
-            return;
-        }
-        output_mode_as_found.store(mode);
-        output_mode_changed.store(true);
-        if (::SetConsoleMode(output_, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0) {
-            supported_ = true;
-            changed_ = true;
-        } else {
-            output_mode_changed.store(false);
-        }
-    }
-    terminal_sequences_guard(const terminal_sequences_guard&) = delete;
-    terminal_sequences_guard& operator=(const terminal_sequences_guard&) = delete;
-    ~terminal_sequences_guard() {
-        if (changed_) {
-            ::SetConsoleMode(output_, output_mode_as_found.load());
-            output_mode_changed.store(false);
-        }
-    }
-
-    [[nodiscard]] bool supported() const { return supported_; }
-
-private:
-    HANDLE output_;
-    bool supported_ = false;
-    bool changed_ = false;
-};
-
-// Consoles without virtual terminal processing: blank every cell of the buffer with the
-// current colours and put the cursor top left.
+// The way the platform's own clear-screen command does it: every cell of the whole buffer,
+// the scroll-back too, blanked with the colours in use, and the cursor top left. Escape
+// sequences are no way to do it: a host may accept the virtual-terminal mode and still
+// show them as text (Wine's console window does), and older hosts have no such mode at
+// all, while the buffer calls mean the same on every host. A call that fails leaves the
+// screen as it is: the dialogue goes on.
 void clear_console_buffer(HANDLE output) {
     CONSOLE_SCREEN_BUFFER_INFO buffer{};
     if (::GetConsoleScreenBufferInfo(output, &buffer) == 0) {
@@ -136,20 +76,11 @@ void clear_console_buffer(HANDLE output) {
 standard_device::standard_device() {
     ::_set_invalid_parameter_handler(ignore_invalid_parameter);
 
-    const HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
-    output_is_terminal_ = is_console(output);
+    output_is_terminal_ = is_console(::GetStdHandle(STD_OUTPUT_HANDLE));
     input_is_terminal_ = is_console(::GetStdHandle(STD_INPUT_HANDLE));
-    if (output_is_terminal_) {
-        output_console.store(output);
-        ::SetConsoleCtrlHandler(on_console_control, TRUE);
-    }
 }
 
-standard_device::~standard_device() {
-    if (output_is_terminal_) {
-        ::SetConsoleCtrlHandler(on_console_control, FALSE);
-    }
-}
+standard_device::~standard_device() = default;
 
 void standard_device::write(std::string_view bytes) {
     while (!bytes.empty()) {
@@ -192,17 +123,13 @@ void standard_device::wait_for_key() {
 }
 
 void standard_device::clear_screen() {
-    if (!output_is_terminal_) {
+    // Where the pauses cannot wait for a key nothing is paged, so erasing the screen would
+    // throw away what nobody had the time to read: only the boundary is marked.
+    if (!output_is_terminal_ || !input_is_terminal_) {
         write("\f");
         return;
     }
-    const HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
-    const terminal_sequences_guard sequences(output);
-    if (sequences.supported()) {
-        write("\x1b[H\x1b[2J\x1b[3J");
-    } else {
-        clear_console_buffer(output);
-    }
+    clear_console_buffer(::GetStdHandle(STD_OUTPUT_HANDLE));
 }
 
 }  // namespace console

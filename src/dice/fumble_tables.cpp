@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 
 namespace dice {
@@ -17,12 +19,17 @@ struct band {
     Outcome outcome;
 };
 
+// Every table covers every face of its die, so only a faulty draw finds no band: that is a
+// fault in the program, and it stops here rather than reading past the table.
 template <typename Outcome, std::size_t size>
 const Outcome& outcome_for(const std::array<band<Outcome>, size>& table, std::int32_t roll) {
-    const auto* found = std::find_if(table.begin(), table.end(), [roll](const auto& row) {
+    const auto found = std::find_if(table.begin(), table.end(), [roll](const auto& row) {
         return row.lowest <= roll && roll <= row.highest;
     });
-    return found->outcome;  // every table covers every face of its die
+    if (found == table.end()) {
+        throw std::logic_error("roll " + std::to_string(roll) + " is on no band of its table");
+    }
+    return found->outcome;
 }
 
 void write_count(console::console& console, std::string_view before, std::int32_t count,

@@ -42,8 +42,9 @@ const std::array<menu_row, 8> dispatch_table = {{
 }};
 
 roll_procedure find_roll(std::int32_t dice) {
-    const auto* row = std::find_if(dispatch_table.begin(), dispatch_table.end(),
-                                   [dice](const menu_row& candidate) { return candidate.choice == dice; });
+    const auto row =
+        std::find_if(dispatch_table.begin(), dispatch_table.end(),
+                     [dice](const menu_row& candidate) { return candidate.choice == dice; });
     return row == dispatch_table.end() ? nullptr : row->roll;
 }
 

@@ -33,7 +33,8 @@ fail() {
     echo "---" >&2
 }
 
-screen() { tmux_ capture-pane -p -t "$session"; }
+# The whole pane, scroll-back included.
+screen() { tmux_ capture-pane -p -S - -t "$session"; }
 on_screen() { screen | grep -qF -- "$1"; }
 
 # wait_for TEXT: true once TEXT is on the screen, false when the step's time runs out.
@@ -84,6 +85,15 @@ tmux_ send-keys -t "$session" Enter
 step "the closing question" "Would You Like To Make Another Choice?"
 tmux_ send-keys -t "$session" "2" Enter
 step "the answer 2 ends the program with status 0" "EXIT=0"
+
+# Input piped, output the terminal: the pauses cannot wait, so the clears must not erase
+# either, or the roll would be gone before anyone could read it.
+session=piped
+tmux_ new-session -d -s "$session" -x 100 -y 40 "printf '3 2 2' | $command; echo \"EXIT=\$?\"; sleep 60"
+step "piped input: the program ends with status 0" "EXIT=0"
+for text in "Please Press <ALT>" "HAVE A NICE DAY!" "You Rolled A" "Would You Like To Make Another Choice?"; do
+    if on_screen "$text"; then pass "piped input: \"$text\" still on the screen"; else fail "piped input: \"$text\" was erased"; fi
+done
 
 echo "$passes passed, $failures failed"
 [ "$failures" -eq 0 ]

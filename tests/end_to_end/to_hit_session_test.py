@@ -2,18 +2,24 @@
 """A long piped session of to-hit rolls, checked byte for byte against a model.
 
 The model below is written from the rules of the game, independently of the program: the
-generator, the to-hit roll, both fumble tables and the menu loop around them. The session is
-generated for the second the program is expected to seed from; since that can still tick
-over, every second around the run is tried, and the program must match one of them exactly.
+generator, the to-hit roll, both fumble tables and the menu loop around them. The program
+seeds from the clock in whole seconds, and when it reads the clock is its own affair (a
+busy machine or a slow runner may start it seconds late). So the session opens with a few
+percentile rolls, and the one second between the launch and now whose rolls they are is
+the seed; the rest of the session is then made for that seed, so that it reaches every
+kind of answer whenever the program started, and the whole output must match the model.
 
 usage: to_hit_session_test.py PROGRAM [RUNNER...]
 environment: LINE_END=crlf expects "\\r\\n" line ends; PASSES sets the session's length.
 """
 
+
 import os
 import random
+import select
 import subprocess
 import sys
+import tempfile
 import time
 
 PAUSE = "Press any key to continue . . . \n"
@@ -165,13 +171,18 @@ def session(seed, chooser):
     return "".join(out), passes
 
 
-def generate_words(seed, passes, rng):
-    """Answers that keep a session going for `passes` passes when seeded with `seed`."""
+def generate_words(seed, passes, rng, opening=()):
+    """Answers that keep a session going for `passes` passes when seeded with `seed`,
+    beginning with the `opening` words."""
     words = []
     remaining = [passes]
 
     def chooser(question):
-        if question == "menu":
+        if len(words) < len(opening):
+            word = opening[len(words)]
+            if question == "another":
+                remaining[0] -= 1
+        elif question == "menu":
             word = rng.choice(["1"] * 6 + ["8", "9", "x"])
         elif question == "weapon":
             word = rng.choice(["1", "2", "1", "2", "0", "3", "-1", "sword"])
@@ -204,49 +215,108 @@ def replay(seed, words):
     return session(seed, lambda question: answers.read())
 
 
+# Percentile rolls that open the session and tell which second the program seeded from:
+# four rolls of 1 to 100 leave two seconds alike about once in a hundred million, and more
+# are asked for while two remain alike.
+OPENING_ROLLS = 4
+MOST_OPENING_ROLLS = 20
+# Only a guard against a program that hangs, far beyond the slowest start seen.
+HANG_SECONDS = 300
+
+
+def written(text, crlf):
+    return (text.replace("\n", "\r\n") if crlf else text).encode()
+
+
+def read_until(stream, output, done, deadline):
+    """Reads from `stream` into `output` until `done(output)` or the end of the output."""
+    while not done(output):
+        if not select.select([stream], [], [], max(0.0, deadline - time.monotonic()))[0]:
+            raise TimeoutError
+        data = os.read(stream.fileno(), 65536)
+        if not data:
+            return
+        output += data
+
+
+def first_difference(expected, output):
+    at = next((i for i, (a, b) in enumerate(zip(expected, output)) if a != b),
+              min(len(expected), len(output)))
+    print(f"first difference at byte {at}:")
+    print(f"  expected {expected[max(0, at - 80):at + 80]!r}")
+    print(f"  written  {output[max(0, at - 80):at + 80]!r}")
+
+
 def main():
     program, runner = sys.argv[1], sys.argv[2:]
     crlf = os.environ.get("LINE_END") == "crlf"
     passes = int(os.environ.get("PASSES", "3000"))
     rng = random.Random(20261211)
-    for attempt in range(4):
-        # Start early in a second, so the program most likely seeds from this very second.
-        time.sleep(1.02 - time.time() % 1.0)
-        guess = int(time.time()) + int(os.environ.get("SEED_OFFSET", "0"))
-        words = generate_words(guess, passes, rng)
-        first = int(time.time())
-        result = subprocess.run(runner + [program], input=typed(words, rng).encode(),
-                                capture_output=True, timeout=120)
-        last = int(time.time())
-        output = result.stdout
-        if result.returncode != 0 or result.stderr:
-            print(f"FAILED: exit status {result.returncode}, standard error {result.stderr[:200]!r}")
-            return 1
-        for seed in range(first - 1, last + 1):
-            transcript, completed = replay(seed, words)
-            if crlf:
-                transcript = transcript.replace("\n", "\r\n")
-            if transcript.encode() == output:
-                if seed == guess:
-                    print(f"ok: {completed} passes of to-hit rolls match the model exactly (seed {seed})")
-                    print("1 passed, 0 failed")
-                    return 0
-                print(f"note: matched seed {seed}, not the guessed {guess}; trying again")
-                break
-        else:
-            print(f"FAILED: the output matches no seed from {first - 1} to {last}")
-            transcript, _ = replay(guess, words)
-            expected = transcript.replace("\n", "\r\n") if crlf else transcript
-            mismatch = next((i for i, (a, b) in enumerate(zip(expected.encode(), output)) if a != b),
-                            min(len(expected), len(output)))
-            print(f"first difference from seed {guess} at byte {mismatch}:")
-            print(f"  expected {expected.encode()[max(0, mismatch - 80):mismatch + 80]!r}")
-            print(f"  written  {output[max(0, mismatch - 80):mismatch + 80]!r}")
+    deadline = time.monotonic() + HANG_SECONDS
+
+    with tempfile.TemporaryFile() as errors:
+        launched = int(time.time())
+        process = subprocess.Popen(runner + [program], stdin=subprocess.PIPE,
+                                   stdout=subprocess.PIPE, stderr=errors)
+        try:
+            # The opening: percentile rolls, each but the last answered 1 for another pass.
+            # At the question after the last one the program waits, all it wrote on the pipe.
+            opening = []
+            output = bytearray()
+            more = ["8"] + ["1", "8"] * (OPENING_ROLLS - 1)
+            while True:
+                opening += more
+                try:
+                    process.stdin.write(typed(more, rng).encode())
+                    process.stdin.flush()
+                except BrokenPipeError:
+                    pass  # ended early: what it wrote shows how
+                rolls = opening.count("8")
+                read_until(process.stdout, output,
+                           lambda out: out.count(written(ANOTHER, crlf)) >= rolls, deadline)
+                now = int(time.time())
+                candidates = [seed for seed in range(launched, now + 1)
+                              if written(replay(seed, opening)[0], crlf) == output]
+                if len(candidates) <= 1 or rolls >= MOST_OPENING_ROLLS:
+                    break
+                more = ["1", "8"]
+            if len(candidates) != 1:
+                print(f"FAILED: the opening {rolls} percentile rolls match "
+                      f"{len(candidates)} of the seconds from {launched} to {now}")
+                first_difference(written(replay(launched, opening)[0], crlf), bytes(output))
+                print("0 passed, 1 failed")
+                return 1
+            seed = candidates[0]
+
+            # The rest of the session, made for the seed the program took.
+            words = generate_words(seed, passes, rng, opening)
+            rest, _ = process.communicate(typed(words[len(opening):], rng).encode(),
+                                          timeout=max(1.0, deadline - time.monotonic()))
+            output += rest
+        except (TimeoutError, subprocess.TimeoutExpired):
+            process.kill()
+            process.wait()
+            print(f"FAILED: the program did not finish within {HANG_SECONDS} s")
             print("0 passed, 1 failed")
             return 1
-    print("FAILED: never seeded from the guessed second")
-    print("0 passed, 1 failed")
-    return 1
+        errors.seek(0)
+        error_text = errors.read()
+
+    if process.returncode != 0 or error_text:
+        print(f"FAILED: exit status {process.returncode}, standard error {error_text[:200]!r}")
+        print("0 passed, 1 failed")
+        return 1
+    transcript, completed = replay(seed, words)
+    expected = written(transcript, crlf)
+    if expected != output:
+        print(f"FAILED: the output differs from the model for seed {seed}")
+        first_difference(expected, bytes(output))
+        print("0 passed, 1 failed")
+        return 1
+    print(f"ok: {completed} passes of to-hit rolls match the model exactly "
+          f"(seed {seed}, {seed - launched} s after the launch)")
+    print("1 passed, 0 failed")
+    return 0
 
 
 if __name__ == "__main__":

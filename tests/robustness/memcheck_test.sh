@@ -9,6 +9,12 @@ set -u
 valgrind=$1
 dice=$2
 
+if [ ! -x "$valgrind" ]; then
+    echo "FAIL: memcheck cannot run: valgrind was not found ('$valgrind')." >&2
+    echo "Install it (scripts/test does: apt-get install valgrind) and configure again." >&2
+    exit 1
+fi
+
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failed=0

@@ -9,6 +9,9 @@ screen a terminal would show (an emulated one). Nothing here needs a terminal of
 the pseudo-terminals are made by the tests. Every wait has a deadline, so a program that
 hangs fails the test instead of stalling the run.
 
+One test preloads libsignal_in_terminal_change.so, built beside the program in the tests'
+folder (tests/terminal of the build), to raise a signal inside the program's terminal changes.
+
 The shell is dash where the terminal's modes are checked: it never changes them itself, so
 `stty -g` after the program shows exactly what the program left behind. bash is used where
 a shell that does change the modes for its own line editing is the point.
@@ -17,6 +20,7 @@ a shell that does change the modes for its own line editing is the point.
 import os
 import re
 import shutil
+import signal
 import sys
 import tempfile
 import time
@@ -313,6 +317,11 @@ class Dialogue(TerminalTestCase):
             "arrow up": "\x1b[A",
             "F1": "\x1bOP",
             "F5": "\x1b[15~",
+            "F1 on the Linux console": "\x1b[[A",
+            "Ctrl-F1 with a parameter": "\x1bO5P",
+            "Ctrl-F1 with two parameters": "\x1bO1;5P",
+            "Ctrl-arrow up": "\x1b[1;5A",
+            "Alt-arrow up in rxvt": "\x1b\x1b[A",
             "Delete": "\x1b[3~",
             "a letter with an accent": "\u00e9".encode(),
             "a Chinese character": "\u4e2d".encode(),
@@ -320,6 +329,9 @@ class Dialogue(TerminalTestCase):
             "Ctrl-D": "\x04",
             "the space bar": " ",
             "Escape alone": "\x1b",
+            # Broken keys end with the pause in typing; nothing waits for the rest.
+            "a control sequence cut short": "\x1b[1;",
+            "a character cut short": b"\xe4\xb8",
         }
         terminal = self.terminal()
         self.start(terminal)
@@ -335,6 +347,8 @@ class Dialogue(TerminalTestCase):
         # the bytes that follow it, even where they do not fit the key's own form.
         ahead = {
             "arrow up": b"\x1b[A",
+            "F1 on the Linux console": b"\x1b[[A",
+            "Ctrl-F1 with two parameters": b"\x1bO1;5P",
             "a lone Latin-1 letter": b"\xe9",
         }
         for name, key in ahead.items():
@@ -396,6 +410,69 @@ class TerminalModes(TerminalTestCase):
                 terminal.wait_for_shell()
                 self.assertEqual(terminal.exit_status(), status)
                 self.assertEqual(terminal.stty(), modes)
+
+    def test_a_signal_between_the_pauses_flag_and_its_terminal_change(self):
+        # No keyboard can hit the moment between the flag the signal handlers read and the
+        # terminal change that goes with it; a preloaded tcsetattr raises the signal there.
+        # Calls 1 and 2 set and restore the first pause's mode, 3 and 4 the second's.
+        def dies(terminal, modes, status):
+            terminal.wait_for_shell()
+            self.assertEqual(terminal.exit_status(), status)
+            self.assertEqual(terminal.stty(), modes)
+
+        def stops_then_goes_on(terminal, modes):
+            terminal.wait_for_shell()
+            self.assertIn(b"Stopped", terminal.since_mark())
+            self.assertEqual(terminal.stty(), modes, "the modes while stopped")
+            terminal.run("fg")
+            terminal.wait_for_text(PROGRAM + "\r\n", "fg to name the job")
+            terminal.wait_for_pause()
+            terminal.assert_quiet("the banner's pause")
+            terminal.type("x")
+            terminal.wait_for_menu()
+            goes_on_with_echo(terminal, modes)
+
+        def goes_on_with_echo(terminal, modes):
+            terminal.wait_for_menu()
+            terminal.type("3 2")
+            terminal.wait_for_screen(MENU_PROMPT + "3 2")
+            terminal.type("\r")
+            terminal.wait_for_pause()
+            terminal.type("k")
+            terminal.wait_for_another_choice()
+            terminal.type("\x04")
+            dies(terminal, modes, 0)
+
+        cases = (
+            # Ctrl-C as the pause sets its mode, and as it restores the terminal's.
+            ("SIGINT after the key mode is set", signal.SIGINT, 1, True,
+             lambda terminal, modes: dies(terminal, modes, 130)),
+            ("SIGINT before the terminal is restored", signal.SIGINT, 2, False,
+             lambda terminal, modes: dies(terminal, modes, 130)),
+            # Ctrl-Z: the shell must get its terminal as it was.
+            ("SIGTSTP before the terminal is restored", signal.SIGTSTP, 2, False, stops_then_goes_on),
+            # A continue must not bring back the key mode of a pause that has ended.
+            ("SIGCONT after the terminal is restored", signal.SIGCONT, 4, True, goes_on_with_echo),
+        )
+        preload = os.path.join(os.path.dirname(DICE), os.pardir, "tests", "terminal",
+                               "libsignal_in_terminal_change.so")
+        self.assertTrue(os.path.exists(preload), f"{preload} is not built")
+        for name, number, call, after, then in cases:
+            with self.subTest(case=name):
+                terminal = self.terminal()
+                os.symlink(os.path.abspath(preload), os.path.join(terminal.directory, "p.so"))
+                modes = terminal.stty()
+                terminal.run("ulimit -c 0")
+                terminal.run(f"LD_PRELOAD=./p.so DICE_TEST_SIGNAL={number.value} "
+                             f"DICE_TEST_SIGNAL_AT_CALL={call} DICE_TEST_SIGNAL_AFTER={int(after)} {PROGRAM}")
+                if call > 1:
+                    terminal.wait_for_pause()
+                    terminal.type("x")
+                if call > 2:
+                    terminal.wait_for_screen("HAVE A NICE DAY!")
+                    terminal.wait_for_pause()
+                    terminal.type("x")
+                then(terminal, modes)
 
     def test_a_signal_ignored_by_whoever_started_it_stays_ignored(self):
         terminal = self.terminal()
@@ -522,6 +599,26 @@ class OtherTerminals(TerminalTestCase):
         self.assertEqual(terminal.exit_status(), 0)
         self.assertEqual(terminal.stty(), modes)
 
+    def test_piped_input_with_the_output_on_the_terminal(self):
+        # The pauses cannot wait for a key, so nothing may be erased: every screen of the
+        # session stays, and the roll is still there when the program has ended.
+        terminal = self.terminal()
+        modes = terminal.stty()
+        terminal.run("printf '3 2 2' | " + PROGRAM)
+        terminal.wait_for_shell()
+        written = terminal.since_mark()
+        self.assertNotIn(b"\x1b", written)
+        self.assertEqual(written.count(b"\x0c"), 5, written)
+        for text in ("Please Press <ALT> + <ENTER>", "HAVE A NICE DAY!", MENU_PROMPT,
+                     "How many dice do you want to roll?", ANOTHER_CHOICE):
+            self.assertIn(text.encode(), written)
+        rows = terminal.rows()
+        roll = next((row for row in rows if row.startswith("You Rolled A ")), None)
+        self.assertTrue(roll and 2 <= int(roll[len("You Rolled A "):]) <= 12, terminal.dump())
+        self.assertIn(ANOTHER_CHOICE.rstrip(), rows)
+        self.assertEqual(terminal.exit_status(), 0)
+        self.assertEqual(terminal.stty(), modes)
+
     def test_output_to_a_file_with_the_keyboard_on_the_terminal(self):
         terminal = self.terminal()
         modes = terminal.stty()
@@ -577,7 +674,8 @@ def main():
     failed = len({getattr(test, "test_case", test).id() for test, _ in result.failures + result.errors})
     passed = result.testsRun - failed - len(result.skipped)
     print(f"terminal: {passed} passed, {failed} failed, {len(result.skipped)} skipped")
-    sys.exit(0 if result.wasSuccessful() else 1)
+    # A skipped test checked nothing, so the suite does not pass with one.
+    sys.exit(0 if result.wasSuccessful() and not result.skipped else 1)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,403 @@
+#!/usr/bin/env python3
+"""Plays dice.exe in Wine's own console window, as a Windows user sees it.
+
+The program runs under `wineconsole` (the window of Wine's console host) on a virtual X
+display of its own (Xvfb). Keys go to the window through xdotool; what the window shows is
+read back from the console's screen buffer by screen_reader.exe, which attaches to the
+program's console. Every check is on those rows and the cursor, scroll-back included.
+
+usage: console_window_test.py DICE_EXE SCREEN_READER_EXE [CONSOLE_UNIT_TESTS_EXE]
+The unit tests, when given, run first on the same display: under Wine a console needs one.
+Wine's settings (WINEPREFIX and the like) come from the environment.
+"""
+
+import os
+import re
+import select
+import signal
+import shutil
+import subprocess
+import sys
+import time
+
+STEP_TIMEOUT = float(os.environ.get("STEP_TIMEOUT", "20"))
+# How long a screen must stay as it is to count as "the program still waits".
+STILL_WAITING = 1.0
+
+# The screens' texts, as the piped session test spells them.
+sys.dont_write_bytecode = True  # nothing left behind in the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "end_to_end"))
+from to_hit_session_test import ANOTHER, BANNER, MENU, NOTICE  # noqa: E402
+from to_hit_session_test import PAUSE as PAUSE_LINE  # noqa: E402
+
+# What the pause shows while it waits: its line break comes with the key.
+PAUSE = PAUSE_LINE.rstrip("\n")
+SIX_SIDED = "You picked 6 sided dice. \nHow many dice do you want to roll? \n"
+
+
+class Failure(Exception):
+    pass
+
+
+class Screen:
+    """One read of the console: buffer size, cursor, visible window and every row."""
+
+    def __init__(self, report):
+        lines = report.split("\n")
+        self.width, self.height = map(int, lines[0].split()[1:])
+        self.cursor = tuple(map(int, lines[1].split()[1:]))
+        self.window = tuple(map(int, lines[2].split()[1:]))
+        self.rows = [line[1:-1] for line in lines[3:] if line]
+        if len(self.rows) != self.height:
+            raise Failure(f"the reader gave {len(self.rows)} rows of {self.height}")
+
+    def __str__(self):
+        last = max((i for i, row in enumerate(self.rows) if row), default=-1)
+        shown = "\n".join(f"{i:3} |{row}|" for i, row in enumerate(self.rows[: last + 1]))
+        return (f"cursor {self.cursor}, window {self.window}, buffer {self.width}x{self.height},"
+                f" rows 0 to {last}:\n{shown}")
+
+
+def render(text, width):
+    """The rows and cursor of `text` written to an empty console `width` columns wide, from
+    its top-left corner."""
+    rows = [""]
+    column = 0
+    for character in text:
+        if character == "\n":
+            rows.append("")
+            column = 0
+            continue
+        if column == width:
+            rows.append("")
+            column = 0
+        rows[-1] += character
+        column += 1
+    if column == width:
+        rows.append("")
+        column = 0
+    return [row.rstrip(" ") for row in rows], (column, len(rows) - 1)
+
+
+class Session:
+    """dice.exe in a console window of its own, and the means to type and to look."""
+
+    def __init__(self, test, name):
+        self.test = test
+        self.name = name
+        self.ended = False
+        if test.program_runs():
+            raise Failure(f"{test.image} of an earlier case still runs")
+        self.process = subprocess.Popen(
+            ["wineconsole", test.program], stdin=subprocess.DEVNULL,
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=test.environment)
+        self.window = self._find_window()
+
+    def _find_window(self):
+        deadline = time.monotonic() + STEP_TIMEOUT
+        while time.monotonic() < deadline:
+            found = subprocess.run(
+                ["xdotool", "search", "--onlyvisible", "--name", re.escape(self.test.image)],
+                capture_output=True, text=True, env=self.test.environment, timeout=STEP_TIMEOUT)
+            windows = found.stdout.split()
+            if windows:
+                # Keys typed through the X server go to the window that has the focus.
+                self.test.xdotool("windowfocus", "--sync", windows[0])
+                return windows[0]
+            if self.process.poll() is not None:
+                raise Failure(f"wineconsole ended with status {self.process.returncode}"
+                              " before its window came")
+            time.sleep(0.2)
+        raise Failure("the console window never came")
+
+    def keys(self, *names):
+        self.test.xdotool("key", "--delay", "30", *names)
+
+    def type(self, text):
+        self.test.xdotool("type", "--delay", "0", text)
+
+    def read(self):
+        result = subprocess.run([*self.test.wine, self.test.reader, self.test.image],
+                                capture_output=True, encoding="utf-8", errors="replace",
+                                env=self.test.environment, timeout=STEP_TIMEOUT)
+        if result.returncode != 0:
+            raise Failure(f"the screen could not be read (status {result.returncode}):"
+                          f" {result.stderr.strip()}")
+        screen = Screen(result.stdout)
+        # Whatever the screen, an escape sequence shown as text is the fault this suite
+        # was written for.
+        for number, row in enumerate(screen.rows):
+            if "\\x1b" in row or "\u2190" in row:
+                raise Failure(f"an escape byte is on the screen, row {number}:\n{screen}")
+        return screen
+
+    def wait_for(self, what, check):
+        """Reads the screen until `check` holds; fails with the last screen at the deadline."""
+        deadline = time.monotonic() + STEP_TIMEOUT
+        while True:
+            screen = self.read()
+            reason = check(screen)
+            if reason is None:
+                print(f"  ok: {what}")
+                return screen
+            if time.monotonic() >= deadline:
+                raise Failure(f"{what}: {reason}\n{screen}")
+            time.sleep(0.2)
+
+    def wait_for_screen(self, what, text, pattern=None):
+        """Waits until the whole buffer is `text` alone from the top-left corner, with the
+        cursor where the text ends and the window at the top. `pattern`, when given, is a
+        regular expression for row 0 whose first group is put in for "{}" in `text`."""
+
+        def check(screen):
+            expected_text = text
+            if pattern is not None:
+                match = re.fullmatch(pattern, screen.rows[0])
+                if match is None:
+                    return f"row 0 is not /{pattern}/"
+                expected_text = text.format(match.group(1))
+            rows, cursor = render(expected_text, screen.width)
+            expected = rows + [""] * (screen.height - len(rows))
+            for number, (row, wanted) in enumerate(zip(screen.rows, expected)):
+                if row != wanted:
+                    return f"row {number} is |{row}|, expected |{wanted}|"
+            if screen.cursor != cursor:
+                return f"the cursor is at {screen.cursor}, expected {cursor}"
+            if screen.window[1] != 0:
+                return f"the window shows rows from {screen.window[1]} on, not from the top"
+            return None
+
+        return self.wait_for(what, check)
+
+    def still_shows(self, what, before):
+        time.sleep(STILL_WAITING)
+        after = self.read()
+        if after.rows != before.rows or after.cursor != before.cursor:
+            raise Failure(f"{what}: the screen changed from\n{before}\nto\n{after}")
+        if self.process.poll() is not None:
+            raise Failure(f"{what}: the program ended")
+        print(f"  ok: {what}")
+
+    def wait_for_end(self, what, seconds):
+        try:
+            self.process.wait(timeout=seconds)
+        except subprocess.TimeoutExpired:
+            raise Failure(f"{what}: still running after {seconds} s\n{self.read()}") from None
+        # The window's host is gone; the program must be too, not left behind without it.
+        if self.test.program_runs():
+            raise Failure(f"{what}: the window closed but the program still runs")
+        self.ended = True
+        print(f"  ok: {what}")
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        if not self.ended and self.test.program_runs():
+            # So that the next case does not read this one's console.
+            subprocess.run([*self.test.wine, "taskkill", "/f", "/im", self.test.image],
+                           capture_output=True, env=self.test.environment, timeout=STEP_TIMEOUT)
+
+
+class Test:
+    def __init__(self, program, reader):
+        self.program = os.path.abspath(program)
+        self.image = os.path.basename(program)
+        self.reader = os.path.abspath(reader)
+        self.wine = [shutil.which("wine") or "wine"]
+        self.environment = dict(os.environ)
+        self.passes = 0
+        self.failures = 0
+
+    def stop_wine_server(self):
+        subprocess.run(["wineserver", "-k"], capture_output=True, env=self.environment,
+                       timeout=STEP_TIMEOUT)
+        subprocess.run(["wineserver", "-w"], capture_output=True, env=self.environment,
+                       timeout=STEP_TIMEOUT)
+
+    def program_runs(self):
+        result = subprocess.run([*self.wine, self.reader, self.image], capture_output=True,
+                                env=self.environment, timeout=STEP_TIMEOUT)
+        return result.returncode != 2
+
+    def xdotool(self, *arguments):
+        subprocess.run(["xdotool", *arguments], check=True, env=self.environment,
+                       timeout=STEP_TIMEOUT, stdout=subprocess.DEVNULL)
+
+    def case(self, name, body):
+        session = None
+        try:
+            session = Session(self, name)
+            body(session)
+        except (Failure, subprocess.SubprocessError, OSError) as failure:
+            self.failures += 1
+            print(f"FAILED: {name}: {failure}", file=sys.stderr)
+        else:
+            self.passes += 1
+            print(f"ok: {name}")
+        finally:
+            if session is not None:
+                session.close()
+
+
+def to_the_menu(session):
+    session.wait_for_screen("the notice", NOTICE + PAUSE)
+    session.keys("x")
+    session.wait_for_screen("the banner", BANNER + PAUSE)
+    session.keys("space")
+    session.wait_for_screen("the menu", MENU)
+
+
+def whole_session(session):
+    notice = session.wait_for_screen("the notice alone at the top", NOTICE + PAUSE)
+    for modifier in ("shift", "ctrl", "alt"):
+        session.keys(modifier)
+        session.still_shows(f"{modifier} alone does not end the pause", notice)
+
+    session.keys("x")
+    session.wait_for_screen("a key shows the banner alone, nothing left of the notice",
+                            BANNER + PAUSE)
+    session.keys("space")
+    session.wait_for_screen("the menu alone at the top", MENU)
+
+    # The count typed ahead on the choice's line answers the next prompt with nobody typing.
+    session.type("3 2")
+    session.keys("Return")
+    roll = session.wait_for_screen("3 2 Enter: only the result and the pause prompt",
+                                   "You Rolled A {}\n" + PAUSE, r"You Rolled A (\d+)")
+    total = int(re.fullmatch(r"You Rolled A (\d+)", roll.rows[0]).group(1))
+    if not 2 <= total <= 12:
+        raise Failure(f"two six-sided dice rolled {total}")
+
+    # Had the "2" that ends this pause reached the number stream, it would answer the
+    # closing question and end the program.
+    session.keys("2")
+    another = session.wait_for_screen("the pause's key is no answer", ANOTHER)
+    session.still_shows("the closing question waits for its answer", another)
+
+    session.type("1")
+    session.keys("Return")
+    session.wait_for_screen("another pass shows the menu alone", MENU)
+    session.type("3")
+    session.keys("Return")
+    session.wait_for_screen("the count prompt alone", SIX_SIDED)
+
+    # Leading zeros are plain zeros: enough of them scroll the window, so that the clear
+    # after the answer has scroll-back to empty.
+    session.type("0" * (roll.width * 30) + "4")
+
+    def scrolled(screen):
+        if screen.window[1] == 0:
+            return "the window has not scrolled"
+        return None
+
+    session.wait_for("the long answer scrolls the window", scrolled)
+    session.keys("Return")
+    session.wait_for_screen("after a clear the whole buffer holds only the new screen",
+                            "You Rolled A {}\n" + PAUSE, r"You Rolled A (\d+)")
+
+    session.keys("Return")
+    session.wait_for_screen("the closing question", ANOTHER)
+    session.type("2")
+    session.keys("Return")
+    session.wait_for_end("answer 2 at the last question ends the program", STEP_TIMEOUT)
+
+
+def control_c_at_a_pause(session):
+    session.wait_for_screen("the notice", NOTICE + PAUSE)
+    session.keys("ctrl+c")
+    session.wait_for_end("Ctrl-C at a pause ends the program", 5)
+
+
+def control_c_at_a_prompt(session):
+    to_the_menu(session)
+    session.keys("ctrl+c")
+    session.wait_for_end("Ctrl-C at a prompt ends the program", 5)
+
+
+def control_z_at_a_prompt(session):
+    to_the_menu(session)
+    session.keys("ctrl+z", "Return")
+    session.wait_for_end("Ctrl-Z then Enter at a prompt ends the program", STEP_TIMEOUT)
+
+
+def start_display():
+    """An X server of our own, never the user's: it picks a free display number itself."""
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+        pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+        stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    number = b""
+    deadline = time.monotonic() + STEP_TIMEOUT
+    while not number.endswith(b"\n"):
+        remaining = deadline - time.monotonic()
+        if remaining <= 0 or not select.select([read_end], [], [], remaining)[0]:
+            server.kill()
+            raise Failure("Xvfb gave no display number in time")
+        chunk = os.read(read_end, 16)
+        if not chunk:
+            server.kill()
+            raise Failure("Xvfb ended without a display")
+        number += chunk
+    os.close(read_end)
+    return server, ":" + number.decode().strip()
+
+
+def main():
+    if len(sys.argv) not in (3, 4):
+        print(__doc__, file=sys.stderr)
+        return 2
+    # A timeout around the test ends it with SIGTERM: the X server and Wine are still to
+    # be stopped on the way out.
+    signal.signal(signal.SIGTERM, lambda number, frame: sys.exit(1))
+    test = Test(sys.argv[1], sys.argv[2])
+    unit_tests = sys.argv[3] if len(sys.argv) == 4 else None
+    try:
+        display_server, display = start_display()
+    except (Failure, OSError) as failure:
+        print(f"FAILED: {failure}", file=sys.stderr)
+        return 1
+    test.environment["DISPLAY"] = display
+    try:
+        # A Wine server that is already running serves the display it started with: ours
+        # must be started for this one. It is ended again after the cases.
+        test.stop_wine_server()
+        return run_cases(test, unit_tests)
+    finally:
+        test.stop_wine_server()
+        display_server.terminate()
+        display_server.wait()
+
+
+def run_unit_tests(test, program):
+    try:
+        result = subprocess.run([*test.wine, os.path.abspath(program)], stdin=subprocess.DEVNULL,
+                                capture_output=True, text=True, env=test.environment,
+                                timeout=STEP_TIMEOUT * 3)
+    except subprocess.TimeoutExpired:
+        result = None
+    if result is not None and result.returncode == 0 and "[  PASSED  ]" in result.stdout:
+        test.passes += 1
+        print(f"ok: {os.path.basename(program)}: "
+              + result.stdout.strip().splitlines()[-1].strip())
+    else:
+        test.failures += 1
+        report = "timed out" if result is None else result.stdout + result.stderr
+        print(f"FAILED: {os.path.basename(program)}:\n{report}", file=sys.stderr)
+
+
+def run_cases(test, unit_tests):
+    if unit_tests is not None:
+        run_unit_tests(test, unit_tests)
+    test.case("a whole session, screen by screen", whole_session)
+    test.case("Ctrl-C at a pause", control_c_at_a_pause)
+    test.case("Ctrl-C at a prompt", control_c_at_a_prompt)
+    test.case("Ctrl-Z then Enter at a prompt", control_z_at_a_prompt)
+    print(f"{test.passes} passed, {test.failures} failed")
+    return 0 if test.failures == 0 and test.passes > 0 else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
