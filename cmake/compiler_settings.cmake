@@ -30,6 +30,26 @@ if(DICE_SANITIZE)
     target_link_options(dice_compiler_settings INTERFACE -fsanitize=address,undefined)
 endif()
 
+# The flags that Debian builds its packages with (dpkg-buildflags, hardening=+all), so that
+# the optimised build we test is hardened as the program we ship. _FORTIFY_SOURCE needs the
+# optimiser, and some compilers define it already with another level: set it afresh, and only
+# in optimised configurations.
+option(DICE_HARDENING "Build with Debian's hardening flags" OFF)
+if(DICE_HARDENING AND NOT MSVC AND NOT WIN32)
+    include(CheckCXXCompilerFlag)
+    target_compile_options(dice_compiler_settings INTERFACE
+        -fPIE -fstack-protector-strong -Wformat -Werror=format-security
+        "$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
+    foreach(flag IN ITEMS -fstack-clash-protection -fcf-protection)
+        string(MAKE_C_IDENTIFIER "DICE_HAS${flag}" flag_variable)
+        check_cxx_compiler_flag(${flag} ${flag_variable})
+        if(${flag_variable})
+            target_compile_options(dice_compiler_settings INTERFACE ${flag})
+        endif()
+    endforeach()
+    target_link_options(dice_compiler_settings INTERFACE -pie LINKER:-z,relro LINKER:-z,now)
+endif()
+
 # The fuzz targets need clang's libFuzzer; everything they drive gets its coverage
 # instrumentation and the sanitizers, so that any fault the fuzzer reaches is a crash.
 option(DICE_BUILD_FUZZERS "Build the libFuzzer targets (clang only)" OFF)

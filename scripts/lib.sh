@@ -36,3 +36,16 @@ ensure_packages() {
 ensure_build_tools() {
     ensure_packages g++ cmake ninja-build
 }
+
+# project_version [REVISION]: the version in the project() call of CMakeLists.txt, at the
+# given commit or in the work tree. It is the only place where the version is written.
+project_version() {
+    local text
+    if [ $# -gt 0 ]; then
+        text=$(git show "$1:CMakeLists.txt")
+    else
+        text=$(cat CMakeLists.txt)
+    fi
+    tr '\n' ' ' <<<"$text" | grep -Eo 'project\( *dice [^)]*VERSION +[0-9]+\.[0-9]+\.[0-9]+' |
+        awk '{ print $NF }'
+}

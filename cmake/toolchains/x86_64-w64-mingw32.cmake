@@ -17,4 +17,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # Statically linked, so a .exe copied to any Windows machine runs without the compiler's
 # runtime DLLs (libstdc++, libgcc, winpthread) beside it.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# The linker stamps the time of the link into the file's header unless told not to; without
+# the stamp, two links of the same program are the same bytes.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++ -Wl,--no-insert-timestamp")

@@ -1,0 +1,268 @@
+# Builds the release as a maintainer would, with scripts/release, twice: from two clones of
+# HEAD in two folders, at two different times, with another time zone and umask the second
+# time. Then checks that both runs gave the same bytes, and what a user gets from them: the
+# Debian package by lintian and hardening-check, unpacked (nothing is installed into the
+# machine) and played; the Windows zip unpacked and its dice.exe played under Wine; the source
+# tarball unpacked, built with the README's commands and played, and installed under a prefix.
+# shellcheck shell=bash
+
+ensure_packages git lintian devscripts wine wine64 python3 python3-pefile unzip groff-base \
+    man-db bsdextrautils
+
+check="$PWD/build/release-check"
+runs="$check/runs"
+scratch="$check/scratch"
+log="$check/log"
+rm -rf "$runs" "$scratch"
+mkdir -p "$runs" "$scratch"
+
+# Quiet and self-contained: Wine's configuration lives in the build folder, and no installer
+# for .NET or the HTML engine is offered on its first start.
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEPREFIX="$check/wine-prefix"
+trap 'timeout 30 wineserver -k >/dev/null 2>&1 || true' EXIT
+
+fail() {
+    echo "release check failed: $*" >&2
+    exit 1
+}
+
+# quietly COMMAND...: runs it with its chatter in a log, shown only when it fails.
+quietly() {
+    if ! "$@" >"$log" 2>&1; then
+        tail -n 80 "$log" >&2
+        fail "$*"
+    fi
+}
+
+commit=$(git rev-parse HEAD)
+version=$(project_version HEAD)
+[ -n "$version" ] || fail "no VERSION in the project() call of CMakeLists.txt"
+deb="dice_${version}_$(dpkg --print-architecture).deb"
+zip="dice-$version-win64.zip"
+tarball="dice-$version.tar.gz"
+[ -z "$(git status --porcelain)" ] ||
+    echo "note: the release is built from HEAD, $commit; the changes not committed are not in it"
+
+# clone_head FOLDER: a clone of HEAD alone, so that a developer's uncommitted changes neither
+# block the release nor slip into it.
+clone_head() {
+    quietly git init -q "$1"
+    quietly git -C "$1" fetch -q "$PWD" HEAD
+    quietly git -C "$1" checkout -q --detach FETCH_HEAD
+    [ "$(git -C "$1" rev-parse HEAD)" = "$commit" ] || fail "the clone in $1 is not at $commit"
+}
+
+first="$runs/first/dice"
+second="$runs/second/somewhere/else/dice"
+clone_head "$first"
+clone_head "$second"
+(cd "$first" && quietly scripts/release)
+# A run takes a minute or more, so the second one starts well after the first one's times.
+(cd "$second" && umask 077 && TZ=Pacific/Auckland quietly scripts/release)
+echo "released twice: $deb, $zip, $tarball"
+
+# --- the files and their checksums, the same bytes from both runs -----------------------------
+for dist in "$first/dist" "$second/dist"; do
+    listed=$(cd "$dist" && ls -A | LC_ALL=C sort | tr '\n' ' ')
+    expected=$(printf '%s\n' SHA256SUMS "$deb" "$zip" "$tarball" | LC_ALL=C sort | tr '\n' ' ')
+    [ "$listed" = "$expected" ] || fail "$dist holds '$listed', expected '$expected'"
+    (cd "$dist" && quietly sha256sum --strict -c SHA256SUMS)
+done
+for file in "$deb" "$zip" "$tarball" SHA256SUMS; do
+    cmp "$first/dist/$file" "$second/dist/$file" ||
+        fail "$file differs between two runs from the same commit"
+done
+echo "reproducible: both runs gave the same bytes; sha256sum -c passes"
+dist="$first/dist"
+
+# --- refusals and failures leave dist/ as it was -----------------------------------------------
+# expect_refusal FOLDER WORDS: scripts/release in FOLDER must fail, say WORDS, and leave its
+# dist/ alone.
+expect_refusal() {
+    local folder=$1 words=$2 status=0
+    (cd "$folder/dist" && sha256sum -- * >"$scratch/dist-before")
+    (cd "$folder" && scripts/release) >"$scratch/refusal" 2>&1 || status=$?
+    [ "$status" -ne 0 ] || fail "scripts/release did not fail on $words:$(printf '\n'; cat "$scratch/refusal")"
+    grep -q "$words" "$scratch/refusal" || fail "scripts/release did not say '$words':$(printf '\n'; cat "$scratch/refusal")"
+    [ ! -e "$folder/build/dist.new" ] || fail "scripts/release left build/dist.new behind"
+    (cd "$folder/dist" && sha256sum -- *) | cmp -s - "$scratch/dist-before" ||
+        fail "scripts/release changed dist/ although it failed"
+}
+echo "a change" >>"$second/README.md"
+expect_refusal "$second" "the work tree has changes that are not committed"
+git -C "$second" checkout -q README.md
+# A build dependency that no archive has stops the Debian package's step at once.
+sed -i 's/^Build-Depends: /Build-Depends: dice-no-such-package, /' "$second/debian/control"
+quietly git -C "$second" -c user.name=check -c user.email=check@example.org commit -q -am "Unmet build dependency"
+expect_refusal "$second" "failed at step 'Debian package'"
+echo "bad input: a dirty tree is refused and a failing step is named, dist/ unchanged both times"
+
+# only_crlf FILE: whether every line of the file ends with CR LF, empty lines too.
+only_crlf() {
+    ! grep -q -v $'\r$' "$1"
+}
+
+# play PROGRAM [RUNNER...]: a whole session through a pipe, two six-sided dice and then quit.
+# LINE_END=crlf expects Windows line ends throughout.
+play() {
+    local status=0 total
+    printf '3 2 2' | timeout 120 "${@:2}" "$1" >"$scratch/out" 2>"$scratch/err" || status=$?
+    [ "$status" -eq 0 ] || fail "$1 exited with status $status"
+    [ ! -s "$scratch/err" ] || fail "$1 wrote to standard error: $(cat "$scratch/err")"
+    tr -d '\r' <"$scratch/out" >"$scratch/text"
+    grep -aq 'You picked 6 sided dice. ' "$scratch/text" || fail "$1 did not roll six-sided dice"
+    total=$(grep -ao 'You Rolled A [0-9]*' "$scratch/text" | awk '{ print $NF }')
+    if ! [[ $total =~ ^[0-9]+$ ]] || [ "$total" -lt 2 ] || [ "$total" -gt 12 ]; then
+        fail "$1 rolled '$total' on two six-sided dice"
+    fi
+    grep -aq 'Would You Like To Make Another Choice? ' "$scratch/text" ||
+        fail "$1 did not ask for another choice"
+    if [ "${LINE_END:-lf}" = crlf ]; then
+        only_crlf "$scratch/out" || fail "$1 wrote line ends without CR"
+    else
+        ! grep -q $'\r' "$scratch/out" || fail "$1 wrote a CR"
+    fi
+    echo "played: $1 rolled $total on two six-sided dice and exited 0"
+}
+
+# --- the Debian package -----------------------------------------------------------------------
+lintian --fail-on error,warning,info --display-info --display-experimental --info \
+    "$dist/$deb" >"$scratch/lintian" 2>&1 || {
+    cat "$scratch/lintian" >&2
+    fail "lintian finds faults in $deb"
+}
+grep -v '^N: \|root privileges' "$scratch/lintian" | sed 's/^/lintian: /' || true
+echo "lintian: no error, warning or information on $deb; every override has a reason"
+
+[ "$(dpkg-deb -f "$dist/$deb" Version)" = "$version" ] || fail "the package's version is not $version"
+[ "$(dpkg-deb -f "$dist/$deb" Section)" = games ] || fail "the package's section is not games"
+
+root="$scratch/root"
+dpkg -x "$dist/$deb" "$root"
+[ -x "$root/usr/games/dice" ] || fail "the package has no /usr/games/dice"
+hardening-check "$root/usr/games/dice" >"$scratch/hardening" 2>&1 || true
+for feature in 'Position Independent Executable' 'Stack protected' 'Read-only relocations' \
+    'Immediate binding'; do
+    grep -q "^ $feature: yes" "$scratch/hardening" ||
+        fail "hardening-check does not say yes to '$feature':$(printf '\n'; cat "$scratch/hardening")"
+done
+echo "hardening-check: PIE, stack protector, read-only relocations and immediate binding"
+
+# The package carries the manual of its commit, and its copyright file the licence's words.
+git show "$commit:doc/dice.6" >"$scratch/dice.6"
+zcat "$root/usr/share/man/man6/dice.6.gz" | cmp -s - "$scratch/dice.6" ||
+    fail "the packaged manual page is not doc/dice.6"
+git show "$commit:LICENSE" >"$scratch/LICENSE"
+sed '1,4d' "$scratch/LICENSE" >"$scratch/licence"
+# The licence's text is the paragraph that starts with its name alone.
+awk 'found { sub(/^ /, ""); if ($0 == ".") $0 = ""; print; next }
+    after_blank && $0 == "License: Expat" { found = 1 }
+    { after_blank = ($0 == "") }' "$root/usr/share/doc/dice/copyright" | cmp -s - "$scratch/licence" ||
+    fail "the licence in debian/copyright is not the one in LICENSE"
+play "$root/usr/games/dice"
+
+# --- the manual: groff and man, at the widths of a terminal and of lintian, say nothing -------
+for formatter in "groff -man -ww -z" "groff -t -man -ww -z"; do
+    $formatter "$scratch/dice.6" >/dev/null 2>"$scratch/warnings" || true
+    [ ! -s "$scratch/warnings" ] || fail "$formatter warns:$(printf '\n'; cat "$scratch/warnings")"
+done
+for width in 80 120; do
+    LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=$width man --warnings -E UTF-8 -l -Tutf8 -Z \
+        "$scratch/dice.6" >/dev/null 2>"$scratch/warnings" || true
+    [ ! -s "$scratch/warnings" ] || fail "man --warnings at $width columns:$(printf '\n'; cat "$scratch/warnings")"
+done
+MANWIDTH=80 man -l "$root/usr/share/man/man6/dice.6.gz" 2>/dev/null | col -bx >"$scratch/manual.txt"
+for expected in 'dice - roll dice for tabletop role-playing games' '^FUMBLES' '^ANSWERS' \
+    '^RANDOMNESS' '100 +1 to 68 +328 +1\.001%' '18–19 +You shoot an innocent' \
+    '18–19 +You hit an innocent bystander'; do
+    grep -Eq -- "$expected" "$scratch/manual.txt" || fail "the rendered manual lacks '$expected'"
+done
+echo "manual: groff and man warn of nothing; renders $(wc -l <"$scratch/manual.txt") lines"
+
+# --- the Windows zip --------------------------------------------------------------------------
+folder="dice-$version-win64"
+listed=$(unzip -Z1 "$dist/$zip" | tr '\n' ' ')
+expected="$folder/LICENSE.txt $folder/MANUAL.txt $folder/README.txt $folder/dice.exe "
+[ "$listed" = "$expected" ] || fail "$zip holds '$listed', expected '$expected'"
+unzip -q "$dist/$zip" -d "$scratch/zip"
+windows="$scratch/zip/$folder"
+for text in README.txt LICENSE.txt MANUAL.txt; do
+    only_crlf "$windows/$text" || fail "$text has line ends without CR"
+done
+git show "$commit:README.md" | sed 's/$/\r/' | cmp -s - "$windows/README.txt" || fail "README.txt is not README.md"
+sed 's/$/\r/' "$scratch/LICENSE" | cmp -s - "$windows/LICENSE.txt" || fail "LICENSE.txt is not LICENSE"
+! LC_ALL=C grep -q '[^[:print:][:space:]]' "$windows/MANUAL.txt" ||
+    fail "MANUAL.txt is not plain ASCII text"
+tr -d '\r' <"$windows/MANUAL.txt" >"$scratch/manual.txt"
+for expected in 'dice - roll dice for tabletop role-playing games' '^FUMBLES' \
+    '18-19 +You shoot an innocent' '100 +1 to 68 +328 +1\.001%'; do
+    grep -Eq -- "$expected" "$scratch/manual.txt" || fail "MANUAL.txt lacks '$expected'"
+done
+
+# The program itself: 64-bit, nothing but Windows' own DLLs, and the version resource.
+/usr/bin/python3 - "$windows/dice.exe" "$version" "$(grep -m 1 '^Copyright ' "$scratch/LICENSE")" <<'PYTHON' ||
+import sys
+import pefile
+
+path, version, copyright_line = sys.argv[1:]
+pe = pefile.PE(path)
+faults = []
+if pe.FILE_HEADER.Machine != pefile.MACHINE_TYPE["IMAGE_FILE_MACHINE_AMD64"]:
+    faults.append("not a 64-bit x86 program")
+windows_dlls = {"kernel32.dll", "msvcrt.dll", "advapi32.dll", "user32.dll", "ucrtbase.dll"}
+imports = {entry.dll.decode().lower() for entry in pe.DIRECTORY_ENTRY_IMPORT}
+if not imports <= windows_dlls and not all(name.startswith("api-ms-win-") for name in imports - windows_dlls):
+    faults.append(f"imports DLLs beyond Windows' own: {sorted(imports - windows_dlls)}")
+strings = {}
+for info in pe.FileInfo[0]:
+    if info.Key == b"StringFileInfo":
+        for table in info.StringTable:
+            strings.update({key.decode(): value.decode() for key, value in table.entries.items()})
+expected = {"FileVersion": version, "ProductVersion": version, "ProductName": "dice",
+            "LegalCopyright": copyright_line}
+for key, value in expected.items():
+    if strings.get(key) != value:
+        faults.append(f"{key} is {strings.get(key)!r}, expected {value!r}")
+if not strings.get("FileDescription"):
+    faults.append("no FileDescription")
+fixed = pe.VS_FIXEDFILEINFO[0]
+numbers = [fixed.FileVersionMS >> 16, fixed.FileVersionMS & 0xFFFF,
+           fixed.FileVersionLS >> 16, fixed.FileVersionLS & 0xFFFF]
+if numbers != [int(part) for part in version.split(".")] + [0]:
+    faults.append(f"the fixed file version is {numbers}")
+if faults:
+    print("dice.exe: " + "; ".join(faults), file=sys.stderr)
+    sys.exit(1)
+print(f"dice.exe: 64-bit, imports {', '.join(sorted(imports))}; version {version}, {copyright_line}")
+PYTHON
+    fail "dice.exe in $zip is not as it should be"
+
+# The first start sets Wine's configuration up, which takes a while: done here on its own.
+timeout 300 wine "$windows/dice.exe" </dev/null >/dev/null 2>&1 || fail "dice.exe does not start under Wine"
+LINE_END=crlf play "$windows/dice.exe" wine
+
+# --- the source tarball -----------------------------------------------------------------------
+tar -tzf "$dist/$tarball" >"$scratch/entries"
+awk -v top="dice-$version/" 'index($0, top) != 1 || /(^|\/)\.git(\/|$)/ { print; bad = 1 } END { exit bad }' \
+    "$scratch/entries" >"$scratch/strays" || fail "entries outside dice-$version/ or of .git: $(cat "$scratch/strays")"
+mkdir -p "$scratch/source"
+tar -xzf "$dist/$tarball" -C "$scratch/source"
+source="$scratch/source/dice-$version"
+# The README's commands, as they stand, from the unpacked folder.
+(cd "$source" && quietly cmake --preset release && quietly cmake --build --preset release -j2)
+play "$source/build/release/src/dice"
+
+# cmake --install under a prefix of its own: the program in bin, found on the PATH, and its
+# manual found by man.
+prefix="$scratch/prefix"
+quietly cmake --install "$source/build/release" --prefix "$prefix"
+for installed in bin/dice share/man/man6/dice.6.gz share/doc/dice/README.md share/doc/dice/LICENSE; do
+    [ -f "$prefix/$installed" ] || fail "cmake --install did not install $installed"
+done
+MANWIDTH=80 man -M "$prefix/share/man" 6 dice 2>/dev/null | col -bx >"$scratch/manual.txt"
+grep -q 'roll dice for tabletop' "$scratch/manual.txt" || fail "man -M <prefix>/share/man 6 dice finds no page"
+(
+    PATH="$prefix/bin:$PATH"
+    [ "$(command -v dice)" = "$prefix/bin/dice" ] || fail "dice from the prefix is not the one on the PATH"
+    play dice
+)
