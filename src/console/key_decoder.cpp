@@ -119,16 +119,11 @@ key_decoder::verdict key_decoder::after_escape(unsigned char byte) {
 }
 
 key_decoder::verdict key_decoder::after_two_escapes(unsigned char byte) {
-    switch (byte) {
-        case '[':
-            state_ = state::control_sequence_start;
-            return verdict::incomplete;
-        case 'O':
-            state_ = state::single_shift;
-            return verdict::incomplete;
-        default:
-            return verdict::not_part_of_key;
+    // Only a whole sequence may follow the Alt prefix; anything else is typed after the key.
+    if (byte == '[' || byte == 'O') {
+        return after_escape(byte);
     }
+    return verdict::not_part_of_key;
 }
 
 key_decoder::verdict key_decoder::in_control_sequence(unsigned char byte) {
