@@ -12,7 +12,6 @@
 namespace {
 
 constexpr std::size_t die_count = dice::checkpoint_sides.size();
-constexpr std::uint32_t origin = 0U;
 
 }  // namespace
 
@@ -26,7 +25,7 @@ int main() {
     }
     std::vector<std::int32_t> offsets(die_count * dice::checkpoint_count);
     std::int64_t sums[die_count] = {};
-    std::uint32_t state = origin;
+    std::uint32_t state = dice::cycle_origin;
     for (std::uint32_t index = 0; index < dice::checkpoint_count; ++index) {
         for (std::size_t die = 0; die < die_count; ++die) {
             const std::int64_t offset =

@@ -11,6 +11,8 @@ namespace dice {
 
 // The cycle of the state modulo 2^31, which is all that a draw reads.
 inline constexpr std::uint64_t cycle_length = std::uint64_t{1} << 31U;
+// Where the positions along the cycle are counted from, and so where the tables start.
+inline constexpr std::uint32_t cycle_origin = 0U;
 
 inline constexpr unsigned checkpoint_spacing_bits = 18U;
 inline constexpr std::uint32_t checkpoint_spacing = 1U << checkpoint_spacing_bits;

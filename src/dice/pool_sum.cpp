@@ -43,8 +43,6 @@ constexpr affine jump(std::uint64_t steps) {
     return result;
 }
 
-constexpr std::uint32_t origin = 0U;
-
 // Sum of draw % sides over `steps` states from `state` on, `state` itself included. A draw
 // below 2^15 divided by n <= 2^15 is (draw * ceil(2^32 / n)) >> 32: the multiplier exceeds
 // 2^32 / n by e / n with e < n, which adds draw * e / (n * 2^32) < 1 / n to draw / n, too
@@ -103,7 +101,7 @@ namespace detail {
 // (a^(2^i) - 1) / (a - 1) = (a + 1)(a^2 + 1)...(a^(2^(i-1)) + 1) is a product of i numbers that
 // are 2 mod 4, and c is odd.
 std::uint32_t position_on_cycle(std::uint32_t state) {
-    std::uint32_t walked = origin;
+    std::uint32_t walked = cycle_origin;
     std::uint32_t position = 0;
     affine power{lcg_multiplier, lcg_increment};
     for (std::uint32_t bit = 1U; bit < (1U << 31U); bit <<= 1U, power = squared(power)) {
@@ -124,11 +122,11 @@ std::int64_t rests_before(const checkpoint_table& table, std::uint64_t position)
         static_cast<std::int64_t>(laps) * checkpoint_sum(table, checkpoint_count - 1U);
     if (past <= checkpoint_spacing / 2U) {
         const std::uint32_t checkpoint_state =
-            advance(origin, std::uint64_t{index} << checkpoint_spacing_bits);
+            advance(cycle_origin, std::uint64_t{index} << checkpoint_spacing_bits);
         sum += checkpoint_sum(table, index) + rests_from(checkpoint_state, past, table.sides);
     } else {
         sum += checkpoint_sum(table, index + 1U) -
-               rests_from(advance(origin, on_cycle), checkpoint_spacing - past, table.sides);
+               rests_from(advance(cycle_origin, on_cycle), checkpoint_spacing - past, table.sides);
     }
     return sum;
 }
