@@ -4,6 +4,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -25,6 +26,10 @@ volatile sig_atomic_t waiting_for_key = 0;
 volatile sig_atomic_t continued = 0;
 // Only the main flow reads and writes this one.
 bool terminal_state_taken = false;
+
+// Ctrl-C, Ctrl-\, kill, hang-up: each ends the program, once its handler has put the
+// terminal back. Beside them, SIGTSTP and SIGCONT have handlers that touch the terminal too.
+constexpr std::array fatal_signals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 // The fences keep the compiler from moving the store across the calls next to it (the
 // stop signal sent after clearing `continued`, the terminal change after a flag), even
@@ -160,9 +165,11 @@ bool take_terminal_state() {
 sigset_t signals_that_touch_the_terminal() {
     sigset_t signals;
     ::sigemptyset(&signals);
-    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT}) {
+    for (const int signal_number : fatal_signals) {
         ::sigaddset(&signals, signal_number);
     }
+    ::sigaddset(&signals, SIGTSTP);
+    ::sigaddset(&signals, SIGCONT);
     return signals;
 }
 
@@ -253,7 +260,7 @@ standard_device::standard_device() {
         (terminal_type == nullptr || std::strcmp(terminal_type, "dumb") != 0);
 
     if (input_is_terminal_) {
-        for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        for (const int signal_number : fatal_signals) {
             install_unless_ignored(signal_number, on_fatal_signal);
         }
         install_unless_ignored(SIGTSTP, on_stop_signal);
