@@ -22,10 +22,12 @@ ensure_packages() {
     [ "$(id -u)" -ne 0 ] && as_root=(sudo)
     echo "installing: ${missing[*]}" >&2
     if [ "$apt_updated" -eq 0 ]; then
-        "${as_root[@]}" apt-get update -qq >&2 || true  # a stale list may still do
+        # Another apt run on the machine holds the lock for a while: wait for it, not fail.
+        "${as_root[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq >&2 || true  # a stale list may still do
         apt_updated=1
     fi
     if ! DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends \
+        -o DPkg::Lock::Timeout=600 \
         "${missing[@]}" >&2; then
         echo "cannot install ${missing[*]}: what needs them cannot run here" >&2
         return 1
