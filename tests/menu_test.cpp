@@ -128,4 +128,38 @@ TEST(RunProgram, SeedsOnceBeforeWritingAnything) {
     EXPECT_EQ(device.transcript.rfind(expected::notice), 0U);
 }
 
+// Wherever the output fails, the dialogue stops there: the failure reaches the program's
+// entry, nothing is read after it, and nothing is written again, not even on the way out.
+TEST(RunProgram, StopsAtTheFirstWriteThatFails) {
+    const std::string input = "1 5 2 3 2 1 8 2";
+    const std::vector<std::int32_t> draws(4, draw_for(5));
+    int complete_run_writes = 0;
+    {
+        scripted_device device(input);
+        scripted_draws source(draws);
+        console::console console(device);
+        EXPECT_EQ(menu::run_program(console, source), 0);
+        complete_run_writes = device.writes;
+    }
+    ASSERT_GT(complete_run_writes, 5);
+    for (int failing = 0; failing < complete_run_writes; ++failing) {
+        SCOPED_TRACE("output fails from write " + std::to_string(failing));
+        scripted_device device(input);
+        device.failing_write = failing;
+        scripted_draws source(draws);
+        bool failed = false;
+        {
+            console::console console(device);
+            try {
+                menu::run_program(console, source);
+            } catch (const console::output_failed&) {
+                failed = true;
+            }
+        }
+        EXPECT_TRUE(failed);
+        EXPECT_EQ(device.failed_writes, 1);
+        EXPECT_EQ(device.reads, device.reads_at_failure);
+    }
+}
+
 }  // namespace

@@ -20,7 +20,15 @@ public:
     explicit scripted_device(std::string input, std::size_t chunk = 4096)
         : input_(std::move(input)), chunk_(chunk) {}
 
-    void write(std::string_view bytes) override { transcript.append(bytes); }
+    void write(std::string_view bytes) override {
+        if (writes == failing_write) {
+            ++failed_writes;
+            reads_at_failure = reads;
+            throw console::output_failed("No space left on device", false);
+        }
+        ++writes;
+        transcript.append(bytes);
+    }
     std::size_t read(char* buffer, std::size_t size) override {
         const std::size_t count = std::min({size, chunk_, input_.size() - position_});
         input_.copy(buffer, count, position_);
@@ -33,6 +41,11 @@ public:
     [[nodiscard]] bool output_is_terminal() const override { return false; }
 
     std::string transcript;
+    int writes = 0;
+    // The write, counted from 0, from which on the output fails; -1 for none.
+    int failing_write = -1;
+    int failed_writes = 0;
+    int reads_at_failure = -1;
     int reads = 0;
     int keys_waited_for = 0;
 

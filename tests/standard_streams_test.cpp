@@ -230,21 +230,31 @@ TEST_F(standard_streams, TheNullDeviceIsNoTerminal) {
     EXPECT_EQ(received, 0U);
 }
 
-// Output that cannot be written is dropped; the process lives on and reads its input.
-TEST_F(standard_streams, AClosedOutputDoesNotStopTheDialogue) {
+// Output that cannot be written ends the dialogue at the first write, before anything is
+// read: nobody would see the questions the answers are for.
+TEST_F(standard_streams, AClosedOutputEndsTheDialogueAtTheFirstWrite) {
     redirect_both("5");
     close_descriptor(standard_output);
-    std::int32_t answer = 0;
+    bool failed = false;
+    bool reader_gone = true;
+    std::size_t unread = 0;
     {
         console::standard_device device;
         console::console console(device);
         console.write_text("lost\n");
-        console.pause_console();
-        console.clear_console();
-        answer = console.read_number();
+        try {
+            console.read_number();
+        } catch (const console::output_failed& failure) {
+            failed = true;
+            reader_gone = failure.reader_gone();
+        }
+        char buffer[16];
+        unread = device.read(buffer, sizeof buffer);
     }
     restore();
-    EXPECT_EQ(answer, 5);
+    EXPECT_TRUE(failed);
+    EXPECT_FALSE(reader_gone);
+    EXPECT_EQ(unread, 1U) << "the answer must still be unread";
 }
 
 }  // namespace

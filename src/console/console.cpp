@@ -51,7 +51,13 @@ std::string format_number(std::int64_t value) {
 
 console::console(device& target) : target_(target) {}
 
-console::~console() { flush(); }
+console::~console() {
+    // Reached when the dialogue unwinds too; a failure to write then changes nothing.
+    try {
+        flush();
+    } catch (const output_failed&) {
+    }
+}
 
 void console::write_text(std::string_view text) { pending_output_.append(text); }
 
@@ -59,8 +65,9 @@ void console::write_number(std::int64_t value) { pending_output_.append(format_n
 
 void console::flush() {
     if (!pending_output_.empty()) {
-        target_.write(pending_output_);
-        pending_output_.clear();
+        std::string output;
+        output.swap(pending_output_);
+        target_.write(output);
     }
 }
 

@@ -17,6 +17,22 @@ public:
     input_ended() : std::runtime_error("end of input") {}
 };
 
+// Thrown by a device whose output can no longer be written: a disk that is full, a stream
+// that is closed, a reader that has gone. The rest of the dialogue would go unseen, so it
+// unwinds to the program's entry, which ends the program with the cause said.
+class output_failed : public std::runtime_error {
+public:
+    output_failed(const std::string& cause, bool reader_gone)
+        : std::runtime_error(cause), reader_gone_(reader_gone) {}
+
+    // The output was a pipe whose reader has gone, the one failure a Unix filter meets
+    // without a word.
+    [[nodiscard]] bool reader_gone() const { return reader_gone_; }
+
+private:
+    bool reader_gone_;
+};
+
 // The text written by pause_console before it waits for the key.
 inline constexpr std::string_view pause_prompt = "Press any key to continue . . . ";
 
@@ -40,7 +56,8 @@ public:
     void pause_console();
     void clear_console();
 
-    // Hands all pending output to the device.
+    // Hands all pending output to the device. What the device could not take is gone with
+    // the output_failed it throws, so nothing is ever written twice.
     void flush();
 
 private:

@@ -15,7 +15,8 @@ public:
     device& operator=(const device&) = delete;
     virtual ~device() = default;
 
-    // Hands every byte to the output. A failed write is dropped: the dialogue goes on.
+    // Hands every byte to the output. Throws output_failed when the output can no longer
+    // take them: nobody would see the rest of the dialogue.
     virtual void write(std::string_view bytes) = 0;
 
     // Reads at most `size` bytes of the number stream into `buffer`, waiting for at least

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "console/console.hpp"
 #include "console/device.hpp"
 
 namespace console {
@@ -18,12 +19,21 @@ public:
     void clear_screen() override;
     [[nodiscard]] bool output_is_terminal() const override { return output_is_terminal_; }
 
+    // Ends the program whose output failed the way the platform's own tools end: by the
+    // broken-pipe signal where a reader has gone and that signal would end the program,
+    // otherwise with the cause on standard error. Returns the exit status for the process
+    // to end with, where it is still alive to do so.
+    int end_after_output_failure(const output_failed& failure);
+
 private:
     void read_rest_of_key(unsigned char first);
 
     bool input_is_terminal_ = false;
     bool output_is_terminal_ = false;
     bool clear_with_escape_sequences_ = false;
+    // Whether the last byte written ended a line, so that a screen boundary drawn with line
+    // breaks starts the next screen at the left edge without an extra empty line.
+    bool output_at_line_start_ = true;
     // A byte read while looking for the end of a key that turned out to be typed ahead.
     int kept_byte_ = -1;
 };

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "console/key_decoder.hpp"
 #include "console/standard_device.hpp"
@@ -24,8 +25,11 @@ volatile sig_atomic_t waiting_for_key = 0;
 // Set by the continue handler, so that a stop we asked for can be told from one that the
 // system refused to carry out.
 volatile sig_atomic_t continued = 0;
-// Only the main flow reads and writes this one.
+// Only the main flow reads and writes these.
 bool terminal_state_taken = false;
+// False where whoever started us ignores the broken-pipe signal: they want a failed write
+// reported, not a silent end.
+bool broken_pipe_ends_the_program = true;
 
 // Ctrl-C, Ctrl-\, kill, hang-up: each ends the program, once its handler has put the
 // terminal back. Beside them, SIGTSTP and SIGCONT have handlers that touch the terminal too.
@@ -246,8 +250,9 @@ bool byte_follows_at_once() {
 }  // namespace
 
 standard_device::standard_device() {
-    // A reader that goes away must not kill us; the failed write is simply dropped.
-    ::signal(SIGPIPE, SIG_IGN);
+    // A reader that goes away must not kill us in the middle of a write: the failed write
+    // ends the program in good order, by this same signal (end_after_output_failure).
+    broken_pipe_ends_the_program = ::signal(SIGPIPE, SIG_IGN) == SIG_DFL;
 
     output_is_terminal_ = ::isatty(STDOUT_FILENO) == 1;
     input_is_terminal_ = ::isatty(STDIN_FILENO) == 1;
@@ -285,10 +290,30 @@ void standard_device::write(std::string_view bytes) {
             continue;
         }
         if (written <= 0) {
-            return;  // closed, full or gone: the dialogue goes on without this output
+            // Closed, full or gone: nobody will see the rest of the dialogue.
+            const int error = written < 0 ? errno : EIO;
+            throw output_failed(std::strerror(error), error == EPIPE);
         }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
+        const auto count = static_cast<std::size_t>(written);
+        output_at_line_start_ = bytes[count - 1] == '\n';
+        bytes.remove_prefix(count);
     }
+}
+
+int standard_device::end_after_output_failure(const output_failed& failure) {
+    if (failure.reader_gone() && broken_pipe_ends_the_program) {
+        ::signal(SIGPIPE, SIG_DFL);
+        sigset_t pipe_only;
+        ::sigemptyset(&pipe_only);
+        ::sigaddset(&pipe_only, SIGPIPE);
+        ::sigprocmask(SIG_UNBLOCK, &pipe_only, nullptr);
+        ::raise(SIGPIPE);
+    }
+    std::string line = "dice: cannot write the output: ";
+    line.append(failure.what()).append("\n");
+    // Standard error may be gone as well: then the exit status alone tells.
+    [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
+    return 1;
 }
 
 std::size_t standard_device::read(char* buffer, std::size_t size) {
@@ -335,8 +360,16 @@ void standard_device::wait_for_key() {
 }
 
 void standard_device::clear_screen() {
-    write(clear_with_escape_sequences_ ? std::string_view{"\x1b[H\x1b[2J\x1b[3J"}
-                                       : std::string_view{"\f"});
+    if (clear_with_escape_sequences_) {
+        write("\x1b[H\x1b[2J\x1b[3J");
+    } else if (output_is_terminal_ && !input_is_terminal_) {
+        // Piped input on a terminal: a form feed moves down without going back to the left
+        // edge, so each screen would start where the last prompt ended. An empty line
+        // between screens marks the boundary instead.
+        write(output_at_line_start_ ? "\n" : "\n\n");
+    } else {
+        write("\f");
+    }
 }
 
 }  // namespace console

@@ -2,9 +2,12 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "console/standard_device.hpp"
 
@@ -16,6 +19,7 @@ namespace {
 // comes in as "\n".
 constexpr int standard_input = 0;
 constexpr int standard_output = 1;
+constexpr int standard_error = 2;
 
 // A handle is a console only if the console API accepts it: _isatty also says yes to
 // the NUL device and other character devices, which have no screen and no keyboard.
@@ -87,11 +91,26 @@ void standard_device::write(std::string_view bytes) {
         const auto chunk = static_cast<unsigned int>(std::min<std::size_t>(bytes.size(), INT_MAX));
         const int written = ::_write(standard_output, bytes.data(), chunk);
         if (written <= 0) {
-            return;  // closed, full or gone: the dialogue goes on without this output
+            // Closed, full or gone: nobody will see the rest of the dialogue.
+            const int error = written < 0 ? errno : EIO;
+            throw output_failed(std::strerror(error), error == EPIPE);
         }
         // In text mode the count is of our bytes, not of the "\r" added before each "\n".
-        bytes.remove_prefix(std::min(bytes.size(), static_cast<std::size_t>(written)));
+        const std::size_t count = std::min(bytes.size(), static_cast<std::size_t>(written));
+        output_at_line_start_ = bytes[count - 1] == '\n';
+        bytes.remove_prefix(count);
     }
+}
+
+int standard_device::end_after_output_failure(const output_failed& failure) {
+    // A reader that has gone is no news on this platform: its tools end without a word.
+    if (!failure.reader_gone()) {
+        std::string line = "dice: cannot write the output: ";
+        line.append(failure.what()).append("\n");
+        // Standard error may be gone as well: then the exit status alone tells.
+        ::_write(standard_error, line.data(), static_cast<unsigned int>(line.size()));
+    }
+    return 1;
 }
 
 std::size_t standard_device::read(char* buffer, std::size_t size) {
@@ -125,8 +144,14 @@ void standard_device::wait_for_key() {
 void standard_device::clear_screen() {
     // Where the pauses cannot wait for a key nothing is paged, so erasing the screen would
     // throw away what nobody had the time to read: only the boundary is marked.
-    if (!output_is_terminal_ || !input_is_terminal_) {
+    if (!output_is_terminal_) {
         write("\f");
+        return;
+    }
+    if (!input_is_terminal_) {
+        // A console draws a form feed as a character of its own, on the row where the last
+        // prompt ended: an empty line between screens marks the boundary instead.
+        write(output_at_line_start_ ? "\n" : "\n\n");
         return;
     }
     clear_console_buffer(::GetStdHandle(STD_OUTPUT_HANDLE));

@@ -100,7 +100,11 @@ int run_program() {
     dice::linear_congruential_source source;
     console::standard_device device;
     console::console console(device);
-    return run_program(console, source);
+    try {
+        return run_program(console, source);
+    } catch (const console::output_failed& failure) {
+        return device.end_after_output_failure(failure);
+    }
 }
 
 }  // namespace menu

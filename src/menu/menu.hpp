@@ -30,10 +30,12 @@ void show_main_menu(console::console& console);
 bool ask_another_choice(console::console& console);
 
 // The whole program on the given console and source: seeds the source first, then the
-// start-up screens and the menu loop. Returns the exit status, always 0.
+// start-up screens and the menu loop. Returns the exit status, 0; output that can no longer
+// be written ends the dialogue at once with the device's output_failed.
 int run_program(console::console& console, dice::random_source& source);
 
-// The program on the process's own standard streams and the clock-seeded generator.
+// The program on the process's own standard streams and the clock-seeded generator. Exits
+// with 0, or ends as the platform's tools do when the output fails.
 int run_program();
 
 }  // namespace menu
