@@ -4,66 +4,89 @@
 
 namespace console {
 
-// Tells where one key press ends in the bytes a terminal sends for it, so that a pause takes
-// the whole key and nothing typed after it. It knows the forms terminals use:
+// Tells which of the bytes that a terminal sends at once belong to one key press, so that a
+// pause takes the whole press and nothing typed after it. A press is one key and everything
+// that arrives with it that can never be an answer: answers are plain ASCII, so the
+// characters of an emoji with its skin tone, a flag, a letter with a combining accent or an
+// input method's commit all belong to the press, and so do the control sequences that come
+// with it. The forms of a key:
 // - a plain byte;
-// - a UTF-8 character (a lead byte and its continuation bytes);
-// - a control sequence: Escape, "[", parameter bytes 0x30-0x3F, intermediate bytes
-//   0x20-0x2F and one final byte 0x40-0x7E (arrows, editing keys, most function keys);
+// - a UTF-8 character (a lead byte and its continuation bytes), and any byte at 0x80 or above
+//   that is no part of one;
+// - a control sequence: Escape "[" (or the 8-bit 0x9B), parameter bytes 0x30-0x3F,
+//   intermediate bytes 0x20-0x2F and one final byte 0x40-0x7E, of any length;
+// - an X10 mouse report: Escape "[" "M" and three bytes of any value;
 // - the Linux console's function keys, Escape "[" "[" and one letter;
-// - SS3: Escape, "O", parameter bytes and one final byte (F1 to F4 and keypad keys in
-//   xterm, "ESC O 1 ; 5 P" with a modifier);
+// - SS3: Escape "O" (or 0x8F), parameter bytes and one final byte;
+// - a control string: Escape "]", "P", "_", "^" or "X" (or their 8-bit forms) up to BEL or
+//   the string terminator, Escape "\" (or 0x9C after an 8-bit start);
 // - Escape before any of these, which is how terminals send Alt with the key, and Escape
 //   Escape for Alt with Escape itself.
+// Once a key is complete, a byte that follows at once belongs to the press only if it starts
+// another key that cannot be an answer: Escape or a byte at 0x80 or above.
 // Nothing here waits or reads: the device feeds it the bytes that follow at once and ends
-// the key itself when no further byte comes.
+// the press itself when no further byte comes, so a runaway sequence ends there too.
 class key_decoder {
-public:
+  public:
     enum class verdict {
-        // The byte belongs to the key, and the key may go on.
+        // The byte belongs to the press, and the key it is in may go on.
         incomplete,
-        // The byte belongs to the key, and ends it.
+        // The byte belongs to the press and ends a key; another may follow at once.
         complete,
-        // The byte does not belong to the key: the key ended with the byte before, and this
-        // one was typed after it.
+        // The byte does not belong to the press: the press ended with the byte before, and
+        // this one was typed after it.
         not_part_of_key,
     };
 
-    // No real key press is longer; a stream of bytes that still fits the grammar after this
-    // many is cut here, so the pause ends after at most one key's worth.
-    static constexpr std::size_t longest_key = 32;
-
-    // The next byte of the key; the first call takes the key's first byte, which is always
-    // part of it.
+    // The next byte of the press; the first call takes its first byte, which is always part
+    // of it.
     verdict add(unsigned char byte);
 
-private:
+  private:
     enum class state {
         first_byte,
+        between_keys,
         after_escape,
         after_two_escapes,
         control_sequence_start,
         control_sequence_parameters,
         control_sequence_intermediates,
+        mouse_report,
         linux_console_key,
         single_shift,
+        control_string,
+        control_string_escape,
         character_continuation,
     };
 
+    verdict start_key(unsigned char byte);
     verdict start_character(unsigned char lead);
+    verdict start_eight_bit_control(unsigned char byte);
     verdict continue_character(unsigned char byte);
     verdict after_escape(unsigned char byte);
     verdict after_two_escapes(unsigned char byte);
     verdict in_control_sequence(unsigned char byte);
     verdict in_single_shift(unsigned char byte);
+    verdict in_control_string(unsigned char byte);
+    // A byte that does not fit the key before it: the start of the next key of the press, or
+    // the first byte typed after the press.
+    verdict next_key_or_end(unsigned char byte);
+    verdict key_complete();
 
     state state_ = state::first_byte;
-    std::size_t length_ = 0;
     // While in a UTF-8 character: continuation bytes still to come, and the range the next
     // one must lie in (narrower than 0x80-0xBF right after some lead bytes).
     int continuation_bytes_left_ = 0;
     unsigned char lowest_continuation_ = 0x80;
     unsigned char highest_continuation_ = 0xbf;
+    // Bytes of an X10 mouse report still to come.
+    int mouse_bytes_left_ = 0;
+    // A control string opened by an 8-bit byte may end with the 8-bit terminator; in one
+    // opened by Escape, that byte may be part of a UTF-8 character.
+    bool eight_bit_string_ = false;
+    // Within the remains of a broken UTF-8 character, whose continuation bytes are no 8-bit
+    // controls.
+    bool in_broken_character_ = false;
 };
 
 }  // namespace console

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
+
 #include "console/console.hpp"
 #include "console/device.hpp"
 
@@ -9,7 +12,7 @@ namespace console {
 // when it is a terminal. Only one should exist at a time: it owns the process-wide
 // terminal and signal set-up.
 class standard_device final : public device {
-public:
+  public:
     standard_device();
     ~standard_device() override;
 
@@ -25,7 +28,10 @@ public:
     // to end with, where it is still alive to do so.
     int end_after_output_failure(const output_failed& failure);
 
-private:
+  private:
+    // The next byte of a key press, from what was read with it or from the terminal if one
+    // comes at once; false after a gap in typing, which ends the press.
+    bool next_byte_at_once(unsigned char& byte);
     void read_rest_of_key(unsigned char first);
 
     bool input_is_terminal_ = false;
@@ -34,8 +40,12 @@ private:
     // Whether the last byte written ended a line, so that a screen boundary drawn with line
     // breaks starts the next screen at the left edge without an extra empty line.
     bool output_at_line_start_ = true;
-    // A byte read while looking for the end of a key that turned out to be typed ahead.
-    int kept_byte_ = -1;
+    // Bytes read together with a key press that turned out to be typed after it: the next
+    // reads of the number stream get them first. The press is read in pieces of this size,
+    // so however long a sequence runs, nothing more is ever held.
+    std::array<char, 64> kept_{};
+    std::size_t kept_begin_ = 0;
+    std::size_t kept_end_ = 0;
 };
 
 }  // namespace console

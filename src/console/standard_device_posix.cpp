@@ -4,6 +4,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -194,7 +195,7 @@ void change_terminal_and_flag(const struct termios& mode, sig_atomic_t flag) {
 
 // Sets the terminal up for one key press and puts it back however the scope is left.
 class key_mode_guard {
-public:
+  public:
     key_mode_guard() { change_terminal_and_flag(terminal_for_key, 1); }
     key_mode_guard(const key_mode_guard&) = delete;
     key_mode_guard& operator=(const key_mode_guard&) = delete;
@@ -205,7 +206,9 @@ public:
 // now" instead of waiting. That is no end of input and no failed write: we wait the way a
 // blocking descriptor would have, and try again. False when waiting is impossible.
 bool wait_until_ready(int descriptor, short events) {
-    struct pollfd ready {descriptor, events, 0};
+    struct pollfd ready {
+        descriptor, events, 0
+    };
     for (;;) {
         const int result = ::poll(&ready, 1, -1);
         if (result > 0) {
@@ -218,7 +221,9 @@ bool wait_until_ready(int descriptor, short events) {
     }
 }
 
-bool must_wait(ssize_t result) { return result < 0 && (errno == EAGAIN || errno == EWOULDBLOCK); }
+bool must_wait(ssize_t result) {
+    return result < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+}
 
 // Reads what standard input has, at most `size` bytes, waiting for at least one. 0 at the
 // end of input, and for an input that cannot be read, which is as good as ended.
@@ -237,12 +242,16 @@ std::size_t read_input(void* buffer, std::size_t size) {
     }
 }
 
-bool read_byte(unsigned char& byte) { return read_input(&byte, 1) == 1; }
+bool read_byte(unsigned char& byte) {
+    return read_input(&byte, 1) == 1;
+}
 
 // The bytes of one key press come from the terminal together; a gap this long means the
 // key is complete.
 bool byte_follows_at_once() {
-    struct pollfd input {STDIN_FILENO, POLLIN, 0};
+    struct pollfd input {
+        STDIN_FILENO, POLLIN, 0
+    };
     constexpr int key_bytes_gap_milliseconds = 25;
     return ::poll(&input, 1, key_bytes_gap_milliseconds) == 1 && (input.revents & POLLIN) != 0;
 }
@@ -317,28 +326,43 @@ int standard_device::end_after_output_failure(const output_failed& failure) {
 }
 
 std::size_t standard_device::read(char* buffer, std::size_t size) {
-    if (kept_byte_ >= 0 && size > 0) {
-        buffer[0] = static_cast<char>(kept_byte_);
-        kept_byte_ = -1;
-        return 1;
+    if (kept_begin_ < kept_end_) {
+        const std::size_t count = std::min(size, kept_end_ - kept_begin_);
+        std::copy_n(kept_.begin() + static_cast<std::ptrdiff_t>(kept_begin_), count, buffer);
+        kept_begin_ += count;
+        return count;
     }
     return read_input(buffer, size);
 }
 
-// A key such as an arrow or a non-ASCII letter sends several bytes; all of them belong to
+bool standard_device::next_byte_at_once(unsigned char& byte) {
+    if (kept_begin_ == kept_end_) {
+        if (!byte_follows_at_once()) {
+            return false;
+        }
+        kept_begin_ = 0;
+        kept_end_ = read_input(kept_.data(), kept_.size());
+        if (kept_end_ == 0) {
+            return false;
+        }
+    }
+    byte = static_cast<unsigned char>(kept_[kept_begin_++]);
+    return true;
+}
+
+// A key such as an arrow or a non-ASCII letter sends several bytes, and an emoji with its
+// skin tone, a flag or an input method's word sends several characters: all of it belongs to
 // the one key press, or the rest would turn up as input to the next prompt.
 void standard_device::read_rest_of_key(unsigned char first) {
     key_decoder decoder;
-    for (key_decoder::verdict verdict = decoder.add(first);
-         verdict == key_decoder::verdict::incomplete;) {
-        unsigned char byte = 0;
-        if (!byte_follows_at_once() || !read_byte(byte)) {
-            return;  // the pause in typing ends it: Escape alone, or a key cut short
-        }
-        verdict = decoder.add(byte);
-        if (verdict == key_decoder::verdict::not_part_of_key) {
-            // Typed after the key: it is the user's next input, not part of this key press.
-            kept_byte_ = byte;
+    decoder.add(first);
+    unsigned char byte = 0;
+    while (next_byte_at_once(byte)) {
+        if (decoder.add(byte) == key_decoder::verdict::not_part_of_key) {
+            // Typed after the press: it is the user's next input. It was the last byte
+            // taken from the kept ones, so it goes back in front of them.
+            --kept_begin_;
+            return;
         }
     }
 }
@@ -349,10 +373,9 @@ void standard_device::wait_for_key() {
     }
     const key_mode_guard guard;
     unsigned char key = 0;
-    if (kept_byte_ >= 0) {
+    if (kept_begin_ < kept_end_) {
         // Typed ahead and not read by anyone yet: like any key typed ahead, it answers the pause.
-        key = static_cast<unsigned char>(kept_byte_);
-        kept_byte_ = -1;
+        key = static_cast<unsigned char>(kept_[kept_begin_++]);
     } else if (!read_byte(key)) {
         return;
     }
