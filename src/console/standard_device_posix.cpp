@@ -32,9 +32,31 @@ bool terminal_state_taken = false;
 // reported, not a silent end.
 bool broken_pipe_ends_the_program = true;
 
-// Ctrl-C, Ctrl-\, kill, hang-up: each ends the program, once its handler has put the
+// Every signal that we can catch and whose default action ends the process: Ctrl-C,
+// Ctrl-\, kill, hang-up, but also a timer or a user signal that nobody meant for us, a
+// limit reached, and the crashes. Each ends the program, once its handler has put the
 // terminal back. Beside them, SIGTSTP and SIGCONT have handlers that touch the terminal too.
-constexpr std::array fatal_signals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr std::array fatal_signals = {
+    SIGHUP,    SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+    SIGXFSZ,   SIGIO,  SIGSYS,  SIGABRT, SIGBUS,  SIGFPE,  SIGILL,  SIGSEGV,   SIGTRAP,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
+
+// The real-time signals end the process too; their numbers are known only at run time.
+template <typename action>
+void for_each_fatal_signal(action&& act) {
+    for (const int signal_number : fatal_signals) {
+        act(signal_number);
+    }
+    for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
+        act(signal_number);
+    }
+}
 
 // The fences keep the compiler from moving the store across the calls next to it (the
 // stop signal sent after clearing `continued`, the terminal change after a flag), even
@@ -61,23 +83,51 @@ void set_disposition(int signal_number, void (*handler)(int)) {
 }
 
 // Whoever started us with a signal ignored (nohup, a background job of a shell without
-// job control) wants it to stay ignored.
-void install_unless_ignored(int signal_number, void (*handler)(int)) {
+// job control) wants it to stay ignored; a handler already in place is the runtime's own,
+// such as a sanitizer's crash report, and stays too.
+void install_where_default(int signal_number, void (*handler)(int)) {
     struct sigaction current {};
-    if (::sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) {
+    if (::sigaction(signal_number, nullptr, &current) != 0 ||
+        (current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler != SIG_DFL) {
         return;
     }
     set_disposition(signal_number, handler);
 }
 
 // Only async-signal-safe calls below, down to the end of the handlers: tcsetattr,
-// sigaction, sigemptyset, sigaddset, sigprocmask, raise, and errno saved around them.
+// tcgetpgrp, getpgrp, sigaction, sigemptyset, sigaddset, sigprocmask, raise, and errno saved
+// around them.
 
-// Ctrl-C, Ctrl-\, kill, hang-up: put the terminal back, then die of the signal as if we had
-// no handler, so that whoever waits for us sees why we ended.
+bool in_foreground() {
+    const pid_t foreground = ::tcgetpgrp(STDIN_FILENO);
+    // No process group to compare with: standard input is not our controlling terminal.
+    return foreground < 0 || foreground == ::getpgrp();
+}
+
+// Changes the terminal from a handler, but only while we own it. A job in the background is
+// stopped by the system when it changes the terminal (SIGTTOU), and a handler stopped that
+// way keeps `kill %1` from ending a job stopped at a pause: the shell's SIGTERM and SIGCONT
+// would only stop it again. In the background the terminal is the shell's anyway, and the
+// pause sets its mode again when the job comes back with fg. SIGTTOU stays blocked for the
+// call, so that a change of foreground just before it cannot stop us either.
+void apply_in_foreground(const struct termios& mode) {
+    if (!in_foreground()) {
+        return;
+    }
+    sigset_t terminal_output_stop;
+    sigset_t previous;
+    ::sigemptyset(&terminal_output_stop);
+    ::sigaddset(&terminal_output_stop, SIGTTOU);
+    ::sigprocmask(SIG_BLOCK, &terminal_output_stop, &previous);
+    apply(mode);
+    ::sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
+// Put the terminal back, then die of the signal as if we had no handler, so that whoever
+// waits for us sees why we ended.
 extern "C" void on_fatal_signal(int signal_number) {
     if (waiting_for_key != 0) {
-        apply(terminal_as_found);
+        apply_in_foreground(terminal_as_found);
     }
     set_disposition(signal_number, SIG_DFL);
     // Blocked while this handler runs: delivered, with its default action, on return.
@@ -88,7 +138,7 @@ extern "C" void on_fatal_signal(int signal_number) {
 extern "C" void on_stop_signal(int) {
     const int saved_errno = errno;
     if (waiting_for_key != 0) {
-        apply(terminal_as_found);
+        apply_in_foreground(terminal_as_found);
     }
     set_disposition(SIGTSTP, SIG_DFL);
     sigset_t stop_only;
@@ -100,7 +150,7 @@ extern "C" void on_stop_signal(int) {
     // stopped at all because nobody could continue an orphaned job: then set it here.
     set_disposition(SIGTSTP, on_stop_signal);
     if (waiting_for_key != 0) {
-        apply(terminal_for_key);
+        apply_in_foreground(terminal_for_key);
     }
     errno = saved_errno;
 }
@@ -110,15 +160,9 @@ extern "C" void on_continue_signal(int) {
     const int saved_errno = errno;
     continued = 1;
     if (waiting_for_key != 0) {
-        apply(terminal_for_key);
+        apply_in_foreground(terminal_for_key);
     }
     errno = saved_errno;
-}
-
-bool in_foreground() {
-    const pid_t foreground = ::tcgetpgrp(STDIN_FILENO);
-    // No process group to compare with: standard input is not our controlling terminal.
-    return foreground < 0 || foreground == ::getpgrp();
 }
 
 bool terminal_stop_signal_reaches_us() {
@@ -170,9 +214,7 @@ bool take_terminal_state() {
 sigset_t signals_that_touch_the_terminal() {
     sigset_t signals;
     ::sigemptyset(&signals);
-    for (const int signal_number : fatal_signals) {
-        ::sigaddset(&signals, signal_number);
-    }
+    for_each_fatal_signal([&signals](int signal_number) { ::sigaddset(&signals, signal_number); });
     ::sigaddset(&signals, SIGTSTP);
     ::sigaddset(&signals, SIGCONT);
     return signals;
@@ -274,10 +316,9 @@ standard_device::standard_device() {
         (terminal_type == nullptr || std::strcmp(terminal_type, "dumb") != 0);
 
     if (input_is_terminal_) {
-        for (const int signal_number : fatal_signals) {
-            install_unless_ignored(signal_number, on_fatal_signal);
-        }
-        install_unless_ignored(SIGTSTP, on_stop_signal);
+        for_each_fatal_signal(
+            [](int signal_number) { install_where_default(signal_number, on_fatal_signal); });
+        install_where_default(SIGTSTP, on_stop_signal);
         set_disposition(SIGCONT, on_continue_signal);
         // In the foreground the terminal is as the user left it: take it now. A job started
         // in the background takes it at its first pause, once it owns the terminal.
