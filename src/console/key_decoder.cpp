@@ -40,7 +40,7 @@ key_decoder::verdict key_decoder::add(unsigned char byte) {
         case state::first_byte:
             return start_key(byte);
         case state::between_keys:
-            return next_key_or_end(byte);
+            return next_key_or_answer(byte);
         case state::after_escape:
             return after_escape(byte);
         case state::after_two_escapes:
@@ -63,7 +63,7 @@ key_decoder::verdict key_decoder::add(unsigned char byte) {
         case state::mouse_report:
             return --mouse_bytes_left_ == 0 ? key_complete() : verdict::incomplete;
         case state::linux_console_key:
-            return is_final(byte) ? key_complete() : next_key_or_end(byte);
+            return is_final(byte) ? key_complete() : next_key_or_answer(byte);
         case state::single_shift:
             return in_single_shift(byte);
         case state::control_string:
@@ -152,7 +152,7 @@ key_decoder::verdict key_decoder::continue_character(unsigned char byte) {
             in_broken_character_ = true;
             return key_complete();
         }
-        return next_key_or_end(byte);
+        return next_key_or_answer(byte);
     }
     lowest_continuation_ = 0x80;
     highest_continuation_ = 0xbf;
@@ -187,7 +187,7 @@ key_decoder::verdict key_decoder::after_two_escapes(unsigned char byte) {
     if (byte == '[' || byte == 'O') {
         return after_escape(byte);
     }
-    return next_key_or_end(byte);
+    return next_key_or_answer(byte);
 }
 
 key_decoder::verdict key_decoder::in_control_sequence(unsigned char byte) {
@@ -203,14 +203,14 @@ key_decoder::verdict key_decoder::in_control_sequence(unsigned char byte) {
         state_ = state::control_sequence_parameters;
         return verdict::incomplete;
     }
-    return next_key_or_end(byte);
+    return next_key_or_answer(byte);
 }
 
 key_decoder::verdict key_decoder::in_single_shift(unsigned char byte) {
     if (is_final(byte)) {
         return key_complete();
     }
-    return is_parameter(byte) ? verdict::incomplete : next_key_or_end(byte);
+    return is_parameter(byte) ? verdict::incomplete : next_key_or_answer(byte);
 }
 
 key_decoder::verdict key_decoder::in_control_string(unsigned char byte) {
@@ -223,7 +223,7 @@ key_decoder::verdict key_decoder::in_control_string(unsigned char byte) {
     return verdict::incomplete;
 }
 
-key_decoder::verdict key_decoder::next_key_or_end(unsigned char byte) {
+key_decoder::verdict key_decoder::next_key_or_answer(unsigned char byte) {
     if (in_broken_character_ && is_continuation(byte)) {
         return key_complete();
     }
@@ -232,6 +232,7 @@ key_decoder::verdict key_decoder::next_key_or_end(unsigned char byte) {
     if (byte == escape || byte >= 0x80) {
         return start_key(byte);
     }
+    state_ = state::between_keys;
     return verdict::not_part_of_key;
 }
 

@@ -22,8 +22,10 @@ namespace console {
 //   the string terminator, Escape "\" (or 0x9C after an 8-bit start);
 // - Escape before any of these, which is how terminals send Alt with the key, and Escape
 //   Escape for Alt with Escape itself.
-// Once a key is complete, a byte that follows at once belongs to the press only if it starts
-// another key that cannot be an answer: Escape or a byte at 0x80 or above.
+// Once a key is complete, a byte that follows at once belongs to the press if it starts
+// another key that cannot be an answer: Escape or a byte at 0x80 or above. Plain ASCII in
+// the same burst is an answer typed with the press (a pasted answer, or one typed quickly):
+// it is no part of the press, and the bytes after it may be again.
 // Nothing here waits or reads: the device feeds it the bytes that follow at once and ends
 // the press itself when no further byte comes, so a runaway sequence ends there too.
 class key_decoder {
@@ -33,8 +35,8 @@ class key_decoder {
         incomplete,
         // The byte belongs to the press and ends a key; another may follow at once.
         complete,
-        // The byte does not belong to the press: the press ended with the byte before, and
-        // this one was typed after it.
+        // The byte does not belong to the press: plain ASCII typed with it, for the answers.
+        // The press may go on with the next byte.
         not_part_of_key,
     };
 
@@ -69,8 +71,8 @@ class key_decoder {
     verdict in_single_shift(unsigned char byte);
     verdict in_control_string(unsigned char byte);
     // A byte that does not fit the key before it: the start of the next key of the press, or
-    // the first byte typed after the press.
-    verdict next_key_or_end(unsigned char byte);
+    // a byte for the answers.
+    verdict next_key_or_answer(unsigned char byte);
     verdict key_complete();
 
     state state_ = state::first_byte;

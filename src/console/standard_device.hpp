@@ -1,7 +1,7 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
+#include <string>
 
 #include "console/console.hpp"
 #include "console/device.hpp"
@@ -29,9 +29,6 @@ class standard_device final : public device {
     int end_after_output_failure(const output_failed& failure);
 
   private:
-    // The next byte of a key press, from what was read with it or from the terminal if one
-    // comes at once; false after a gap in typing, which ends the press.
-    bool next_byte_at_once(unsigned char& byte);
     void read_rest_of_key(unsigned char first);
 
     bool input_is_terminal_ = false;
@@ -40,12 +37,12 @@ class standard_device final : public device {
     // Whether the last byte written ended a line, so that a screen boundary drawn with line
     // breaks starts the next screen at the left edge without an extra empty line.
     bool output_at_line_start_ = true;
-    // Bytes read together with a key press that turned out to be typed after it: the next
-    // reads of the number stream get them first. The press is read in pieces of this size,
-    // so however long a sequence runs, nothing more is ever held.
-    std::array<char, 64> kept_{};
-    std::size_t kept_begin_ = 0;
-    std::size_t kept_end_ = 0;
+    // Answers read together with a key press: the next reads of the number stream get them
+    // first. A press is read only while fewer than `most_typed_ahead` of them wait here, so
+    // that a flood held together by its lack of gaps cannot grow this without bound.
+    static constexpr std::size_t most_typed_ahead = 4096;
+    std::string typed_ahead_;
+    std::size_t typed_ahead_position_ = 0;
 };
 
 }  // namespace console

@@ -4,7 +4,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -367,43 +366,38 @@ int standard_device::end_after_output_failure(const output_failed& failure) {
 }
 
 std::size_t standard_device::read(char* buffer, std::size_t size) {
-    if (kept_begin_ < kept_end_) {
-        const std::size_t count = std::min(size, kept_end_ - kept_begin_);
-        std::copy_n(kept_.begin() + static_cast<std::ptrdiff_t>(kept_begin_), count, buffer);
-        kept_begin_ += count;
+    if (typed_ahead_position_ < typed_ahead_.size()) {
+        const std::size_t count = typed_ahead_.copy(buffer, size, typed_ahead_position_);
+        typed_ahead_position_ += count;
+        if (typed_ahead_position_ == typed_ahead_.size()) {
+            typed_ahead_.clear();
+            typed_ahead_position_ = 0;
+        }
         return count;
     }
     return read_input(buffer, size);
 }
 
-bool standard_device::next_byte_at_once(unsigned char& byte) {
-    if (kept_begin_ == kept_end_) {
-        if (!byte_follows_at_once()) {
-            return false;
-        }
-        kept_begin_ = 0;
-        kept_end_ = read_input(kept_.data(), kept_.size());
-        if (kept_end_ == 0) {
-            return false;
-        }
-    }
-    byte = static_cast<unsigned char>(kept_[kept_begin_++]);
-    return true;
-}
-
 // A key such as an arrow or a non-ASCII letter sends several bytes, and an emoji with its
 // skin tone, a flag or an input method's word sends several characters: all of it belongs to
-// the one key press, or the rest would turn up as input to the next prompt.
+// the one key press, or the rest would turn up as input to the next prompt. Plain ASCII that
+// comes in the same burst is kept for the answers, in the order it came.
 void standard_device::read_rest_of_key(unsigned char first) {
     key_decoder decoder;
     decoder.add(first);
-    unsigned char byte = 0;
-    while (next_byte_at_once(byte)) {
-        if (decoder.add(byte) == key_decoder::verdict::not_part_of_key) {
-            // Typed after the press: it is the user's next input. It was the last byte
-            // taken from the kept ones, so it goes back in front of them.
-            --kept_begin_;
+    std::array<char, 64> burst{};
+    while (typed_ahead_.size() - typed_ahead_position_ < most_typed_ahead &&
+           byte_follows_at_once()) {
+        const std::size_t received = read_input(burst.data(), burst.size());
+        if (received == 0) {
             return;
+        }
+        for (std::size_t index = 0; index < received; ++index) {
+            const char byte = burst[index];
+            if (decoder.add(static_cast<unsigned char>(byte)) ==
+                key_decoder::verdict::not_part_of_key) {
+                typed_ahead_.push_back(byte);
+            }
         }
     }
 }
@@ -414,9 +408,9 @@ void standard_device::wait_for_key() {
     }
     const key_mode_guard guard;
     unsigned char key = 0;
-    if (kept_begin_ < kept_end_) {
+    if (typed_ahead_position_ < typed_ahead_.size()) {
         // Typed ahead and not read by anyone yet: like any key typed ahead, it answers the pause.
-        key = static_cast<unsigned char>(kept_[kept_begin_++]);
+        key = static_cast<unsigned char>(typed_ahead_[typed_ahead_position_++]);
     } else if (!read_byte(key)) {
         return;
     }

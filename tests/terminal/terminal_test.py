@@ -67,8 +67,10 @@ class Terminal:
             command, arguments = "/usr/bin/dash", ["-i"]
         else:
             command, arguments = "/bin/bash", ["--norc", "--noprofile", "-i"]
+        # Python ignores SIGPIPE and the shell would pass that on: a user's shell does not.
         self.child = pexpect.spawn(command, arguments, env=env, cwd=self.directory,
-                                   dimensions=(LINES, COLUMNS))
+                                   dimensions=(LINES, COLUMNS),
+                                   preexec_fn=lambda: signal.signal(signal.SIGPIPE, signal.SIG_DFL))
         self.screen = pyte.Screen(COLUMNS, LINES)
         self.stream = pyte.ByteStream(self.screen)
         self.log = bytearray()
@@ -366,6 +368,49 @@ class Dialogue(TerminalTestCase):
         self.assertEqual(terminal.exit_status(), 0)
 
 
+    def test_a_key_press_that_sends_several_characters_is_one_key(self):
+        # Each press comes in one write, as a terminal sends it. Had the pause taken only its
+        # first character, the rest would join the `1` after it into a word that reads 0,
+        # and the program would end instead of showing the menu.
+        presses = {
+            "thumbs up with a skin tone": "\U0001F44D\U0001F3FD".encode(),
+            "a flag": "\U0001F1EB\U0001F1F7".encode(),
+            "e with a combining accent": "e\u0301".encode(),
+            "an input method's word": "\u306f\u3044".encode(),
+            "an X10 mouse report": b"\x1b[M !!",
+            "a control sequence of 43 bytes": b"\x1b[" + b"1;" * 20 + b"A",
+            "an arrow in 8-bit form": b"\x9bA",
+            "the end of a bracketed paste": b"\x1b[201~",
+            "a colour report": b"\x1b]11;rgb:0000/0000/0000\x1b\\",
+        }
+        # An answer typed or pasted in the same burst as the press is no part of it, and a
+        # sequence after the answer is no answer.
+        cases = [(name, press, False) for name, press in presses.items()] + [
+            (name, presses[name] + b"1\r", True)
+            for name in ("thumbs up with a skin tone", "an input method's word", "an X10 mouse report")] + [
+            ("a bracketed paste of the answer", b"\x1b[200~1\r\x1b[201~", True),
+            ("the answer between two arrows", b"\x1b[A1\r\x1b[B", True)]
+        for name, press, typed_ahead in cases:
+            with self.subTest(press=name, typed_ahead=typed_ahead):
+                # A program of its own for each press, so that one that fails ends only its row.
+                terminal = self.terminal()
+                self.start(terminal)
+                terminal.type("9\r")
+                terminal.wait_for_pause()
+                if typed_ahead:
+                    terminal.type(press)
+                else:
+                    terminal.type(press)
+                    terminal.wait_for_another_choice()
+                    terminal.type("1\r")
+                terminal.wait_for_menu()
+                # Nothing of the press is left to answer the menu.
+                terminal.assert_quiet("the menu after the press")
+                terminal.type("\x04")
+                terminal.wait_for_shell()
+                self.assertEqual(terminal.exit_status(), 0)
+
+
 class TerminalModes(TerminalTestCase):
     def test_end_of_input_at_a_prompt(self):
         # Ctrl-D where a number should start: status 0, and the shell's prompt on a line of its own.
@@ -473,6 +518,106 @@ class TerminalModes(TerminalTestCase):
                     terminal.wait_for_pause()
                     terminal.type("x")
                 then(terminal, modes)
+
+    def test_kill_ends_a_job_stopped_at_a_pause(self):
+        # bash sends the signal and then SIGCONT. The job is in the background then: had its
+        # handler touched the terminal, the system would have stopped it again, for good.
+        # (bash continues a job only for these two; any other signal waits for fg, as it
+        # does for every stopped program.)
+        for name in ("TERM", "HUP"):
+            with self.subTest(signal=name):
+                terminal = self.terminal(shell="bash")
+                modes = terminal.stty()
+                terminal.run(PROGRAM)
+                terminal.wait_for_pause()
+                terminal.type("\x1a")
+                terminal.wait_for_shell()
+                self.assertIn(b"Stopped", terminal.since_mark())
+                pid = self.job_pid(terminal)
+                terminal.run(f"kill -{name} %1")
+                terminal.wait_for_shell()
+                terminal.wait_for(lambda: self.process_state(pid) in ("gone", "zombie"),
+                                  f"job {pid} to end")
+                # bash reports the job's end before its next prompt.
+                terminal.run("jobs")
+                terminal.wait_for_shell()
+                self.assertEqual(terminal.stty(), modes)
+
+    def test_a_signal_nobody_expects_restores_the_terminal(self):
+        # No interactive shell mends the terminal after the program here: `sh -c` goes on.
+        cases = (("USR1", signal.SIGUSR1), ("ALRM", signal.SIGALRM), ("SEGV", signal.SIGSEGV))
+        for name, number in cases:
+            with self.subTest(signal=name):
+                terminal = self.terminal()
+                modes = terminal.stty()
+                terminal.run("ulimit -c 0")
+                terminal.run("sh -c 'echo @@SH $$; " + PROGRAM + "; echo @@STATUS $?'")
+                terminal.wait_for_pause()
+                shell = int(re.search(rb"@@SH (\d+)", terminal.since_mark()).group(1))
+                os.kill(self.child_of(shell), number)
+                terminal.wait_for(lambda: re.search(rb"@@STATUS (\d+)", terminal.since_mark()),
+                                  "the program's status")
+                status = int(re.search(rb"@@STATUS (\d+)", terminal.since_mark()).group(1))
+                terminal.wait_for_shell()
+                self.assertEqual(status, 128 + number.value)
+                self.assertEqual(terminal.stty(), modes)
+
+    @staticmethod
+    def process_state(pid):
+        """The state's word in /proc ("sleeping", "stopped", "zombie"), or "gone"."""
+        try:
+            with open(f"/proc/{pid}/status") as status:
+                state = next(line for line in status if line.startswith("State:"))
+        except (OSError, StopIteration):
+            return "gone"
+        return state.split("(")[-1].rstrip(")\n")
+
+    def job_pid(self, terminal):
+        terminal.type('echo @@PID $(jobs -p %1)\r')
+        found = re.compile(rb"@@PID (\d+)\r\n")
+        terminal.wait_for(lambda: found.search(terminal.since_mark()), "the job's process")
+        pid = int(found.search(terminal.since_mark()).group(1))
+        terminal.wait_for_shell()
+        return pid
+
+    def child_of(self, parent):
+        """The one process whose parent is `parent`, found through /proc."""
+        deadline = time.monotonic() + DEADLINE
+        while time.monotonic() < deadline:
+            for entry in os.listdir("/proc"):
+                if entry.isdigit():
+                    try:
+                        with open(f"/proc/{entry}/stat") as stat:
+                            fields = stat.read().rsplit(")", 1)[1].split()
+                    except OSError:
+                        continue
+                    if int(fields[1]) == parent:
+                        return int(entry)
+            time.sleep(0.05)
+        self.fail(f"no child of process {parent}")
+
+    def test_a_reader_that_has_gone_ends_the_program(self):
+        # head takes the first three lines, the notice and its pause, and goes. The next
+        # screens have nobody to read them: the write that finds the pipe closed ends the
+        # program by SIGPIPE, whichever pause it had reached, with the terminal as it was.
+        terminal = self.terminal(shell="bash")
+        modes = terminal.stty()
+        terminal.run(PROGRAM + " | head -n 3; echo @@STATUS ${PIPESTATUS[0]}")
+        terminal.wait_for_text("Please Press <ALT> + <ENTER>")
+        status = re.compile(rb"@@STATUS (\d+)\r\n")
+        # Each key ends one pause; the program has at most two to pass before it writes to
+        # a pipe that head has closed.
+        for _ in range(3):
+            if status.search(bytes(terminal.log)):
+                break
+            terminal.type("x")
+            deadline = time.monotonic() + 1.0
+            while time.monotonic() < deadline and not status.search(bytes(terminal.log)):
+                terminal.pump(0.05)
+        terminal.wait_for(lambda: status.search(bytes(terminal.log)), "the program to end")
+        self.assertEqual(int(status.search(bytes(terminal.log)).group(1)), 128 + signal.SIGPIPE.value)
+        terminal.wait_for(lambda: bytes(terminal.log).endswith(SHELL_PROMPT.encode()), "the shell's prompt")
+        self.assertEqual(terminal.stty(), modes)
 
     def test_a_signal_ignored_by_whoever_started_it_stays_ignored(self):
         terminal = self.terminal()
@@ -607,8 +752,17 @@ class OtherTerminals(TerminalTestCase):
         terminal.run("printf '3 2 2' | " + PROGRAM)
         terminal.wait_for_shell()
         written = terminal.since_mark()
+        # A form feed would move down without going back to the left edge: every screen
+        # would start where the last prompt ended.
         self.assertNotIn(b"\x1b", written)
-        self.assertEqual(written.count(b"\x0c"), 5, written)
+        self.assertNotIn(b"\x0c", written)
+        for first_line in (b" \r\n\r\n\r\n\r\n\r\n\r\n THIS PROGRAM", b"What kind of dice",
+                           b"You picked 6 sided dice.", b"You Rolled A ", ANOTHER_CHOICE.encode()):
+            self.assertIn(b"\r\n\r\n" + first_line, written)
+        self.assertNotIn(b"\r\n\r\n\r\n" + b"What kind of dice", written)
+        rows = terminal.rows()
+        for first_line in ("You picked 6 sided dice.", "You Rolled A ", ANOTHER_CHOICE.rstrip()):
+            self.assertTrue(any(row.startswith(first_line) for row in rows), terminal.dump())
         for text in ("Please Press <ALT> + <ENTER>", "HAVE A NICE DAY!", MENU_PROMPT,
                      "How many dice do you want to roll?", ANOTHER_CHOICE):
             self.assertIn(text.encode(), written)
