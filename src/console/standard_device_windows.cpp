@@ -34,6 +34,23 @@ bool is_console(HANDLE handle) {
 void ignore_invalid_parameter(const wchar_t*, const wchar_t*, const wchar_t*, unsigned int,
                               std::uintptr_t) {}
 
+// Whether a write failed on a pipe whose reader has gone. The runtime says EPIPE for only
+// one of the system's codes for it: a pipe closed at the far end gives ERROR_NO_DATA on
+// Windows and ERROR_PIPE_NOT_CONNECTED under Wine, which it both turns into EINVAL.
+bool is_reader_gone(int error) {
+    if (error == EPIPE) {
+        return true;
+    }
+    switch (_doserrno) {
+        case ERROR_BROKEN_PIPE:
+        case ERROR_NO_DATA:
+        case ERROR_PIPE_NOT_CONNECTED:
+            return true;
+        default:
+            return false;
+    }
+}
+
 bool is_modifier_only(WORD virtual_key) {
     switch (virtual_key) {
         case VK_SHIFT:
@@ -124,11 +141,13 @@ standard_device::~standard_device() = default;
 void standard_device::write(std::string_view bytes) {
     while (!bytes.empty()) {
         const auto chunk = static_cast<unsigned int>(std::min<std::size_t>(bytes.size(), INT_MAX));
+        // The system's code is kept only where the runtime maps one: not a stale one, then.
+        _doserrno = 0;
         const int written = ::_write(standard_output, bytes.data(), chunk);
         if (written <= 0) {
             // Closed, full or gone: nobody will see the rest of the dialogue.
             const int error = written < 0 ? errno : EIO;
-            throw output_failed(std::strerror(error), error == EPIPE);
+            throw output_failed(std::strerror(error), is_reader_gone(error));
         }
         // In text mode the count is of our bytes, not of the "\r" added before each "\n".
         const std::size_t count = std::min(bytes.size(), static_cast<std::size_t>(written));
