@@ -16,7 +16,7 @@ trap 'timeout 30 wineserver -k >/dev/null 2>&1 || true' EXIT
 
 # The test's helper is a test target: built whatever an earlier configure chose.
 timeout 300 cmake --preset windows-cross -DDICE_BUILD_TESTS=ON
-timeout 900 cmake --build --preset windows-cross -j2 --target dice screen_reader console_clear_tests
+timeout 900 cmake --build --preset windows-cross -j2 --target dice screen_reader real_console_tests
 build=build/windows-cross
 
 # A first start in a fresh configuration sets it up, which takes a while: done here, under a
@@ -24,4 +24,4 @@ build=build/windows-cross
 timeout 180 wine "$build/src/dice.exe" </dev/null >/dev/null
 
 timeout 120 python3 tests/windows/console_window_test.py "$build/src/dice.exe" \
-    "$build/tests/screen_reader.exe" "$build/tests/console_clear_tests.exe"
+    "$build/tests/screen_reader.exe" "$build/tests/real_console_tests.exe"

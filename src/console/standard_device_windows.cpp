@@ -34,6 +34,23 @@ bool is_console(HANDLE handle) {
 void ignore_invalid_parameter(const wchar_t*, const wchar_t*, const wchar_t*, unsigned int,
                               std::uintptr_t) {}
 
+// Whether a write failed on a pipe whose reader has gone. The runtime says EPIPE for only
+// one of the system's codes for it: a pipe closed at the far end gives ERROR_NO_DATA on
+// Windows and ERROR_PIPE_NOT_CONNECTED under Wine, which it both turns into EINVAL.
+bool is_reader_gone(int error) {
+    if (error == EPIPE) {
+        return true;
+    }
+    switch (_doserrno) {
+        case ERROR_BROKEN_PIPE:
+        case ERROR_NO_DATA:
+        case ERROR_PIPE_NOT_CONNECTED:
+            return true;
+        default:
+            return false;
+    }
+}
+
 bool is_modifier_only(WORD virtual_key) {
     switch (virtual_key) {
         case VK_SHIFT:
@@ -54,6 +71,41 @@ bool is_modifier_only(WORD virtual_key) {
         default:
             return false;
     }
+}
+
+// One key press may put several key records into the queue: a character outside the basic
+// plane comes as its two UTF-16 halves (the emoji panel sends each as a key of its own), and
+// an input method or a composition hands over all its characters at once. Every character
+// of an answer is ASCII, so a queued character at U+0080 or above can never start or
+// continue one: it belongs to the key press before it.
+constexpr wchar_t first_non_ascii = 0x80;
+
+bool is_high_surrogate(wchar_t character) {
+    return character >= 0xD800 && character <= 0xDBFF;
+}
+
+// How long a first half waits for its second when that is not queued yet. The two halves
+// are sent together and arrive within milliseconds; this only bounds the wait for a
+// sender that never delivers the second half, so that no key stops the dialogue.
+constexpr ULONGLONG second_half_wait_ms = 250;
+
+// A key that ends a pause: one going down, not a modifier on its own.
+bool is_key_press(const INPUT_RECORD& record) {
+    return record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown != 0 &&
+           !is_modifier_only(record.Event.KeyEvent.wVirtualKeyCode);
+}
+
+// Whether a record queued right behind the pause's key is taken with it: anything that
+// never reaches the line the answers are read from (key releases, modifiers, mouse and
+// window events) and the characters of the same key press. A key going down that is ASCII,
+// or no character at all (arrows, function keys), is a key of its own and stays.
+bool goes_with_key(const INPUT_RECORD& record) {
+    if (record.EventType != KEY_EVENT) {
+        return true;
+    }
+    const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
+    return key.bKeyDown == 0 || is_modifier_only(key.wVirtualKeyCode) ||
+           key.uChar.UnicodeChar >= first_non_ascii;
 }
 
 // The way the platform's own clear-screen command does it: every cell of the whole buffer,
@@ -89,11 +141,13 @@ standard_device::~standard_device() = default;
 void standard_device::write(std::string_view bytes) {
     while (!bytes.empty()) {
         const auto chunk = static_cast<unsigned int>(std::min<std::size_t>(bytes.size(), INT_MAX));
+        // The system's code is kept only where the runtime maps one: not a stale one, then.
+        _doserrno = 0;
         const int written = ::_write(standard_output, bytes.data(), chunk);
         if (written <= 0) {
             // Closed, full or gone: nobody will see the rest of the dialogue.
             const int error = written < 0 ? errno : EIO;
-            throw output_failed(std::strerror(error), error == EPIPE);
+            throw output_failed(std::strerror(error), is_reader_gone(error));
         }
         // In text mode the count is of our bytes, not of the "\r" added before each "\n".
         const std::size_t count = std::min(bytes.size(), static_cast<std::size_t>(written));
@@ -128,15 +182,37 @@ void standard_device::wait_for_key() {
     // is never touched, and nothing is echoed. The key-up of the Enter that ended the
     // last answer is still queued, which is why only a key going down counts.
     const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
-    for (;;) {
-        INPUT_RECORD record{};
-        DWORD count = 0;
+    INPUT_RECORD record{};
+    DWORD count = 0;
+    do {
         if (::ReadConsoleInputW(input, &record, 1, &count) == 0) {
             return;  // no keyboard after all: do not wait for ever
         }
-        if (count == 1 && record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown != 0 &&
-            !is_modifier_only(record.Event.KeyEvent.wVirtualKeyCode)) {
+    } while (count != 1 || !is_key_press(record));
+
+    // The rest of the key press: only what is queued already, but for the second half of a
+    // character, which is sent with the first and must not become a word of the next answer.
+    bool second_half_due = is_high_surrogate(record.Event.KeyEvent.uChar.UnicodeChar);
+    ULONGLONG deadline = ::GetTickCount64() + second_half_wait_ms;
+    for (;;) {
+        if (::PeekConsoleInputW(input, &record, 1, &count) == 0) {
             return;
+        }
+        if (count == 0) {
+            const ULONGLONG now = ::GetTickCount64();
+            if (!second_half_due || now >= deadline ||
+                ::WaitForSingleObject(input, static_cast<DWORD>(deadline - now)) != WAIT_OBJECT_0) {
+                return;
+            }
+            continue;
+        }
+        if (!goes_with_key(record) || ::ReadConsoleInputW(input, &record, 1, &count) == 0) {
+            return;
+        }
+        if (is_key_press(record)) {
+            // Each first half waits for its own second; any other character ends a pair.
+            second_half_due = is_high_surrogate(record.Event.KeyEvent.uChar.UnicodeChar);
+            deadline = ::GetTickCount64() + second_half_wait_ms;
         }
     }
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Plays a short session on a real terminal, as a person would, through tmux: the pauses wait
-# for a key, that key never becomes an answer, numbers typed ahead outlive a pause, clears
-# empty the screen, and the program ends with status 0.
+# for a key, that key never becomes an answer, not even in part when it sends several
+# characters, numbers typed ahead outlive a pause, clears empty the screen, and the program
+# ends with status 0.
 #
 # usage: console_session_test.sh PROGRAM [RUNNER...]
 #   RUNNER, when given, starts the program (for instance `wine`).
@@ -11,6 +12,9 @@ program=$1
 shift
 runner=("$@")
 step_timeout=${STEP_TIMEOUT:-30}
+# A key that sends characters beyond ASCII is typed as UTF-8, which the terminal and the
+# program's console must both read as such, whatever the caller's locale.
+export LC_ALL=C.UTF-8
 
 # A tmux server of our own, so the program gets this script's environment and nothing of a
 # server the user may have running.
@@ -81,6 +85,16 @@ step "the answer typed ahead outlives the pause and picks another pass" "Please 
 # Had the pause's key reached the number stream, "q8" would read as 0 and roll nothing.
 tmux_ send-keys -t "$session" "8" Enter
 step "the pause's key never became an answer" "You picked a Percentile dice."
+
+# An emoji with a skin tone is one key: two characters beyond the basic plane, four UTF-16
+# halves. Had the pause taken only the first, the rest would make the answer a word, read
+# as 0, and the program would end.
+tmux_ send-keys -t "$session" -l $'\U0001F44D\U0001F3FD'
+tmux_ send-keys -t "$session" "1" Enter
+step "an emoji ends a pause whole: the 1 typed after it shows the menu" "Please enter a number (1-8)"
+
+tmux_ send-keys -t "$session" "8" Enter
+step "the percentile roll" "You picked a Percentile dice."
 tmux_ send-keys -t "$session" Enter
 step "the closing question" "Would You Like To Make Another Choice?"
 tmux_ send-keys -t "$session" "2" Enter

@@ -181,12 +181,18 @@ TEST_F(console_clear, BlanksEveryCellOfTheBufferInTheColoursInUseAndPutsTheCurso
     EXPECT_EQ(output_bytes(), "");
 }
 
-TEST_F(console_clear, WithInputNotAConsoleErasesNothingAndMarksTheScreenWithAFormFeed) {
+// A console draws a form feed as a character, on the row where the last prompt ended: the
+// next screen starts on a row of its own instead, after an empty line.
+TEST_F(console_clear, WithInputNotAConsoleErasesNothingAndStartsTheNextScreenOnARowOfItsOwn) {
     make_input_a_file();
     const std::vector<cell> before = cells();
     const COORD cursor_before = cursor();
 
     console::standard_device device;
+    device.clear_screen();
+    device.write("Please enter a number (1-8) ");
+    device.clear_screen();
+    device.write("You picked 6 sided dice.\n");
     device.clear_screen();
 
     const std::vector<cell> after = cells();
@@ -197,7 +203,8 @@ TEST_F(console_clear, WithInputNotAConsoleErasesNothingAndMarksTheScreenWithAFor
     }
     EXPECT_EQ(cursor().X, cursor_before.X);
     EXPECT_EQ(cursor().Y, cursor_before.Y);
-    EXPECT_EQ(output_bytes(), "\f");
+    EXPECT_EQ(output_bytes(),
+              "\r\nPlease enter a number (1-8) \r\n\r\nYou picked 6 sided dice.\r\n\r\n");
 }
 
 TEST_F(console_clear, ABufferThatCannotBeReadLeavesTheDialogueGoing) {

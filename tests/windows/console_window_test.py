@@ -80,24 +80,31 @@ def render(text, width):
 
 
 class Session:
-    """dice.exe in a console window of its own, and the means to type and to look."""
+    """dice.exe in a console window of its own, and the means to type and to look.
 
-    def __init__(self, test, name):
+    `command`, when given, is what the window runs instead of dice.exe alone (in dice.exe's
+    folder), and `owner` the image whose console is read: the window's title names it too.
+    """
+
+    def __init__(self, test, name, command=None, owner=None):
         self.test = test
         self.name = name
+        self.owner = owner or test.image
         self.ended = False
-        if test.program_runs():
-            raise Failure(f"{test.image} of an earlier case still runs")
+        for image in {test.image, self.owner}:
+            if test.image_runs(image):
+                raise Failure(f"{image} of an earlier case still runs")
         self.process = subprocess.Popen(
-            ["wineconsole", test.program], stdin=subprocess.DEVNULL,
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=test.environment)
+            ["wineconsole", *(command or [test.program])], stdin=subprocess.DEVNULL,
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=test.environment,
+            cwd=os.path.dirname(test.program))
         self.window = self._find_window()
 
     def _find_window(self):
         deadline = time.monotonic() + STEP_TIMEOUT
         while time.monotonic() < deadline:
             found = subprocess.run(
-                ["xdotool", "search", "--onlyvisible", "--name", re.escape(self.test.image)],
+                ["xdotool", "search", "--onlyvisible", "--name", re.escape(self.owner)],
                 capture_output=True, text=True, env=self.test.environment, timeout=STEP_TIMEOUT)
             windows = found.stdout.split()
             if windows:
@@ -117,18 +124,19 @@ class Session:
         self.test.xdotool("type", "--delay", "0", text)
 
     def read(self):
-        result = subprocess.run([*self.test.wine, self.test.reader, self.test.image],
+        result = subprocess.run([*self.test.wine, self.test.reader, self.owner],
                                 capture_output=True, encoding="utf-8", errors="replace",
                                 env=self.test.environment, timeout=STEP_TIMEOUT)
         if result.returncode != 0:
             raise Failure(f"the screen could not be read (status {result.returncode}):"
                           f" {result.stderr.strip()}")
         screen = Screen(result.stdout)
-        # Whatever the screen, an escape sequence shown as text is the fault this suite
-        # was written for.
+        # Whatever the screen, a control character shown as text is the fault this suite
+        # was written for: an escape sequence, or a form feed drawn as a glyph of its own.
+        # The reader writes control characters as \xHH, and a backslash as \x5c.
         for number, row in enumerate(screen.rows):
-            if "\\x1b" in row or "\u2190" in row:
-                raise Failure(f"an escape byte is on the screen, row {number}:\n{screen}")
+            if re.search(r"\\x(?!5c)[0-9a-f]{2}", row) or "\u2190" in row or "\u2640" in row:
+                raise Failure(f"a control character is on the screen, row {number}:\n{screen}")
         return screen
 
     def wait_for(self, what, check):
@@ -184,8 +192,9 @@ class Session:
         except subprocess.TimeoutExpired:
             raise Failure(f"{what}: still running after {seconds} s\n{self.read()}") from None
         # The window's host is gone; the program must be too, not left behind without it.
-        if self.test.program_runs():
-            raise Failure(f"{what}: the window closed but the program still runs")
+        for image in {self.test.image, self.owner}:
+            if self.test.image_runs(image):
+                raise Failure(f"{what}: the window closed but {image} still runs")
         self.ended = True
         print(f"  ok: {what}")
 
@@ -193,10 +202,12 @@ class Session:
         if self.process.poll() is None:
             self.process.kill()
             self.process.wait()
-        if not self.ended and self.test.program_runs():
-            # So that the next case does not read this one's console.
-            subprocess.run([*self.test.wine, "taskkill", "/f", "/im", self.test.image],
-                           capture_output=True, env=self.test.environment, timeout=STEP_TIMEOUT)
+        for image in {self.test.image, self.owner}:
+            if not self.ended and self.test.image_runs(image):
+                # So that the next case does not read this one's console.
+                subprocess.run([*self.test.wine, "taskkill", "/f", "/im", image],
+                               capture_output=True, env=self.test.environment,
+                               timeout=STEP_TIMEOUT)
 
 
 class Test:
@@ -215,8 +226,8 @@ class Test:
         subprocess.run(["wineserver", "-w"], capture_output=True, env=self.environment,
                        timeout=STEP_TIMEOUT)
 
-    def program_runs(self):
-        result = subprocess.run([*self.wine, self.reader, self.image], capture_output=True,
+    def image_runs(self, image):
+        result = subprocess.run([*self.wine, self.reader, image], capture_output=True,
                                 env=self.environment, timeout=STEP_TIMEOUT)
         return result.returncode != 2
 
@@ -224,10 +235,10 @@ class Test:
         subprocess.run(["xdotool", *arguments], check=True, env=self.environment,
                        timeout=STEP_TIMEOUT, stdout=subprocess.DEVNULL)
 
-    def case(self, name, body):
+    def case(self, name, body, **session_options):
         session = None
         try:
-            session = Session(self, name)
+            session = Session(self, name, **session_options)
             body(session)
         except (Failure, subprocess.SubprocessError, OSError) as failure:
             self.failures += 1
@@ -321,6 +332,41 @@ def control_z_at_a_prompt(session):
     session.wait_for_end("Ctrl-Z then Enter at a prompt ends the program", STEP_TIMEOUT)
 
 
+def piped_input_in_a_console(session):
+    """`echo 3 2 2| dice.exe` typed at the command prompt: the answers come from a pipe, the
+    screens go to the console, and nothing is erased. Each screen must start a row of its
+    own, below the last one, with no form feed drawn between them."""
+
+    def screens(rolled):
+        return [("the notice", NOTICE + PAUSE), ("the banner", BANNER + PAUSE), ("the menu", MENU),
+                ("the count prompt", SIX_SIDED), ("the roll", f"You Rolled A {rolled}\n" + PAUSE),
+                ("the closing question", ANOTHER)]
+
+    def check(screen):
+        rolled = next((match.group(1) for row in screen.rows
+                       if (match := re.fullmatch(r"You Rolled A (\d+)", row))), None)
+        if rolled is None:
+            return "no roll on the screen"
+        start = 0
+        for name, text in screens(rolled):
+            # Laid out from the left edge: found only where the screen starts a row.
+            block = render(text, screen.width)[0]
+            found = next((row for row in range(start, len(screen.rows) - len(block) + 1)
+                          if screen.rows[row:row + len(block)] == block), None)
+            if found is None:
+                return f"{name} does not start a row of its own below row {start}"
+            start = found + len(block)
+        # The program has ended and the command prompt is back, on a row of its own.
+        if not any(re.fullmatch(r"[A-Z]:.*>", row) for row in screen.rows[start:]):
+            return "no command prompt after the closing question"
+        return None
+
+    session.wait_for("every screen on rows of its own, below the one before", check)
+    session.type("exit")
+    session.keys("Return")
+    session.wait_for_end("exit closes the window", STEP_TIMEOUT)
+
+
 def start_display():
     """An X server of our own, never the user's: it picks a free display number itself."""
     read_end, write_end = os.pipe()
@@ -395,6 +441,9 @@ def run_cases(test, unit_tests):
     test.case("Ctrl-C at a pause", control_c_at_a_pause)
     test.case("Ctrl-C at a prompt", control_c_at_a_prompt)
     test.case("Ctrl-Z then Enter at a prompt", control_z_at_a_prompt)
+    # Wine has a command prompt of its own.
+    test.case("piped input shown in a console window", piped_input_in_a_console,
+              command=["cmd", "/k", f"echo 3 2 2| {test.image}"], owner="cmd.exe")
     print(f"{test.passes} passed, {test.failures} failed")
     return 0 if test.failures == 0 and test.passes > 0 else 1
 
