@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The built program against hostile input and broken standard streams. Every run must end
 # (each is bounded by a timeout), with exit status 0, nothing on standard error, and a
-# transcript made only of the program's own texts and numbers.
+# transcript made only of the program's own texts and numbers; where the output fails, with
+# the status and the one line that say so.
 #
 # Usage: hostile_environment_test.sh DICE TRANSCRIPT_CHECK RUN_CHILD
 set -u
@@ -190,27 +191,57 @@ grep -q 'You Rolled A ' "$work/out" && ends_with "$work/out" "$another_choice_pr
 waited_without_spinning "non-blocking standard input"
 
 # ---------------------------------------------------------------------------------------
-# Standard output closed, full, or a pipe whose reader has gone: the dialogue goes on
-# unseen and the program ends with status 0 when its input is done.
+# Standard output closed, full, or a pipe whose reader has gone: nobody would see the rest
+# of the dialogue, so the first write that fails ends the program. A reader that has gone
+# ends it by SIGPIPE, as it ends any filter; any other failure with status 1 and the cause
+# in one line on standard error.
+
+# check_output_failure NAME STATUS EXPECTED_STATUS [CAUSE]: the last run ended with that
+# status, and standard error holds exactly the line naming CAUSE, or nothing without one.
+check_output_failure() {
+    local name=$1 status=$2 expected=$3 cause=${4:-}
+    if [ "$status" -eq 124 ]; then
+        fail "$name: did not end within its time limit"
+    elif [ "$status" -ne "$expected" ]; then
+        fail "$name: exit status $status, expected $expected"
+    elif [ -n "$cause" ] && ! printf 'dice: cannot write the output: %s\n' "$cause" | cmp -s - "$work/err"; then
+        fail "$name: standard error '$(head -c 300 "$work/err")', expected the cause '$cause'"
+    elif [ -z "$cause" ] && [ -s "$work/err" ]; then
+        fail "$name: wrote to standard error: $(head -c 300 "$work/err")"
+    else
+        pass
+    fi
+}
+broken_pipe_status=$((128 + 13))
 
 printf '3 2 1 1 1 5 1 8 1 7 3 2' >"$work/in"
 
 timeout 10 "$dice" <"$work/in" >&- 2>"$work/err"
-status=$?
-: >"$work/out"
-check_run "standard output closed" $status
+check_output_failure "standard output closed" $? 1 "Bad file descriptor"
 
 timeout 10 "$dice" <"$work/in" >/dev/full 2>"$work/err"
-status=$?
-check_run "standard output /dev/full" $status
+check_output_failure "standard output /dev/full" $? 1 "No space left on device"
 
 timeout 10 "$dice" <"$work/in" >&- 2>&-
 status=$?
-[ "$status" -eq 0 ] && pass || fail "standard output and standard error closed: exit status $status"
+[ "$status" -eq 1 ] && pass || fail "standard output and standard error closed: exit status $status"
 
 timeout 10 "$dice" <&- >&- 2>&-
 status=$?
-[ "$status" -eq 0 ] && pass || fail "all three standard streams closed: exit status $status"
+[ "$status" -eq 1 ] && pass || fail "all three standard streams closed: exit status $status"
+
+# Endless answers: only the failed write can end these.
+yes 1 | timeout 10 "$dice" 2>"$work/err" | head -n 3 >"$work/out"
+check_output_failure "endless answers, a reader that takes three lines" "${PIPESTATUS[1]}" \
+    "$broken_pipe_status"
+[ "$(wc -l <"$work/out")" -eq 3 ] || fail "endless answers, a reader that takes three lines: got $(wc -l <"$work/out")"
+
+yes 1 | timeout 10 "$dice" >/dev/full 2>"$work/err"
+check_output_failure "endless answers into /dev/full" "${PIPESTATUS[1]}" 1 "No space left on device"
+
+# Whoever ignores SIGPIPE wants the failed write reported instead.
+yes 1 | (trap '' PIPE && exec timeout 10 "$dice" 2>"$work/err") | head -c 10 >/dev/null
+check_output_failure "a reader that has gone, SIGPIPE ignored" "${PIPESTATUS[1]}" 1 "Broken pipe"
 
 # The reader takes ten bytes and goes; thousands of passes are still to be written.
 {
@@ -218,8 +249,7 @@ status=$?
     echo 2
 } >"$work/in"
 timeout 60 "$dice" <"$work/in" 2>"$work/err" | head -c 10 >"$work/out"
-status=${PIPESTATUS[0]}
-check_run "pipe whose reader has gone" "$status" partial
+check_output_failure "pipe whose reader has gone" "${PIPESTATUS[0]}" "$broken_pipe_status"
 
 # The output goes nowhere while the program waits for its next answer.
 late_answers() {
@@ -229,17 +259,15 @@ late_answers() {
 }
 late_answers | timeout 10 "$run_child" --cpu-to "$work/cpu" -- "$dice" 2>"$work/err" |
     head -c 1 >"$work/out"
-check_run "reader gone while the program waits" "${PIPESTATUS[1]}" partial
+check_output_failure "reader gone while the program waits" "${PIPESTATUS[1]}" "$broken_pipe_status"
 waited_without_spinning "reader gone while the program waits"
 
 late_answers | timeout 10 "$run_child" --cpu-to "$work/cpu" -- "$dice" >&- 2>"$work/err"
-status=$?
-: >"$work/out"
-check_run "standard output closed while the program waits" "$status"
+check_output_failure "standard output closed while the program waits" $? 1 "Bad file descriptor"
 waited_without_spinning "standard output closed while the program waits"
 
 late_answers | timeout 10 "$run_child" --cpu-to "$work/cpu" -- "$dice" >/dev/full 2>"$work/err"
-check_run "standard output /dev/full while the program waits" $?
+check_output_failure "standard output /dev/full while the program waits" $? 1 "No space left on device"
 waited_without_spinning "standard output /dev/full while the program waits"
 
 # Standard output marked non-blocking, its reader slow: nothing written may be lost.

@@ -21,19 +21,21 @@ failed=0
 passed=0
 
 # memcheck NAME [closed-output]: runs the program on its standard input; its output goes
-# nowhere, or is closed. The log has a descriptor of its own: with standard output closed,
-# a log file opened by valgrind would take that descriptor over.
+# nowhere, or is closed, which ends the program at its first write with status 1. The log
+# has a descriptor of its own: with standard output closed, a log file opened by valgrind
+# would take that descriptor over.
 memcheck() {
-    local name=$1 output=${2:-}
+    local name=$1 output=${2:-} expected=0
     if [ "$output" = closed-output ]; then
+        expected=1
         timeout 120 "$valgrind" -q --error-exitcode=99 --track-origins=yes --log-fd=3 \
-            "$dice" 3>"$work/log" >&-
+            "$dice" 3>"$work/log" >&- 2>/dev/null
     else
         timeout 120 "$valgrind" -q --error-exitcode=99 --track-origins=yes --log-fd=3 \
             "$dice" 3>"$work/log" >/dev/null
     fi
     local status=$?
-    if [ "$status" -eq 0 ] && [ ! -s "$work/log" ]; then
+    if [ "$status" -eq "$expected" ] && [ ! -s "$work/log" ]; then
         passed=$((passed + 1))
     else
         echo "FAIL: $name: exit status $status"
