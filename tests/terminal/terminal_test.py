@@ -210,6 +210,15 @@ class TerminalTestCase(unittest.TestCase):
         terminal.wait_for_menu()
 
 
+    def stop_at_the_first_pause(self, terminal):
+        """Starts the program and stops it with Ctrl-Z at its first pause."""
+        terminal.run(PROGRAM)
+        terminal.wait_for_pause()
+        terminal.type("\x1a")
+        terminal.wait_for_shell()
+        self.assertIn(b"Stopped", terminal.since_mark())
+
+
 class Dialogue(TerminalTestCase):
     def test_a_whole_run_with_a_digit_key_at_the_pause(self):
         terminal = self.terminal()
@@ -528,11 +537,7 @@ class TerminalModes(TerminalTestCase):
             with self.subTest(signal=name):
                 terminal = self.terminal(shell="bash")
                 modes = terminal.stty()
-                terminal.run(PROGRAM)
-                terminal.wait_for_pause()
-                terminal.type("\x1a")
-                terminal.wait_for_shell()
-                self.assertIn(b"Stopped", terminal.since_mark())
+                self.stop_at_the_first_pause(terminal)
                 pid = self.job_pid(terminal)
                 terminal.run(f"kill -{name} %1")
                 terminal.wait_for_shell()
@@ -642,11 +647,7 @@ class TerminalModes(TerminalTestCase):
     def test_ctrl_z_during_a_pause_then_fg(self):
         terminal = self.terminal()
         modes = terminal.stty()
-        terminal.run(PROGRAM)
-        terminal.wait_for_pause()
-        terminal.type("\x1a")
-        terminal.wait_for_shell()
-        self.assertIn(b"Stopped", terminal.since_mark())
+        self.stop_at_the_first_pause(terminal)
         # While stopped, the shell has the terminal as it was.
         self.assertEqual(terminal.stty(), modes)
         terminal.fg()
