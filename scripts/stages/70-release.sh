@@ -9,6 +9,13 @@
 ensure_packages git lintian devscripts wine wine64 python3 python3-pefile unzip groff-base \
     man-db bsdextrautils
 
+# The release is built from the commit checked out, which an unpacked source tarball lacks.
+if ! in_git_checkout; then
+    echo "release check: $PWD is no git checkout; DICE_SKIP_STAGES=70-release scripts/test" \
+        "runs every other test" >&2
+    exit 1
+fi
+
 check="$PWD/build/release-check"
 runs="$check/runs"
 scratch="$check/scratch"
