@@ -30,10 +30,10 @@ milliseconds() { awk -v n="$1" 'BEGIN { printf "%.1f", n / 1e6 }'; }
 time_pool() {
     local count=$1 stop_after start end status=0
     stop_after=$(awk -v n="$2" 'BEGIN { printf "%.3f", n / 1e9 }')
-    start=${EPOCHREALTIME/./}
+    start=${EPOCHREALTIME//[!0-9]/}
     printf '7\n%s\n2\n' "$count" | timeout -k 5 "$stop_after" "$program" >"$output" 2>&1 ||
         status=$?
-    end=${EPOCHREALTIME/./}
+    end=${EPOCHREALTIME//[!0-9]/}
     taken=$(((end - start) * 1000))
     stopped=0
     if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
@@ -53,6 +53,7 @@ least_huge=
 stops=0
 for _ in $(seq "$runs"); do
     time_pool 1 60000000000
+    [ "$stopped" -eq 0 ] || { echo "one die took over a minute" >&2; exit 1; }
     if [ -z "$least_one" ] || [ "$taken" -lt "$least_one" ]; then least_one=$taken; fi
     time_pool "$huge" $((most_times * least_one + 250000000))
     stops=$((stops + stopped))
