@@ -34,6 +34,12 @@ ensure_packages() {
     fi
 }
 
+# in_git_checkout: whether the current folder, the project's, is a git checkout of its own. An
+# unpacked source tarball is none, even where it lies inside some other checkout.
+in_git_checkout() {
+    [ -e .git ]
+}
+
 # The compiler, CMake and Ninja that every build needs.
 ensure_build_tools() {
     ensure_packages g++ cmake ninja-build

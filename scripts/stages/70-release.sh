@@ -9,6 +9,13 @@
 ensure_packages git lintian devscripts wine wine64 python3 python3-pefile unzip groff-base \
     man-db bsdextrautils
 
+# The release is built from the commit checked out, which an unpacked source tarball lacks.
+if ! in_git_checkout; then
+    echo "release check: $PWD is no git checkout; DICE_SKIP_STAGES=70-release scripts/test" \
+        "runs every other test" >&2
+    exit 1
+fi
+
 check="$PWD/build/release-check"
 runs="$check/runs"
 scratch="$check/scratch"
@@ -125,6 +132,50 @@ play() {
     echo "played: $1 rolled $total on two six-sided dice and exited 0"
 }
 
+# --- hardening: what the README claims, as the program shows it ------------------------------
+ensure_packages binutils devscripts
+
+# check_hardening PROGRAM ARCHITECTURE: hardening-check must say yes to the four features it
+# can confirm in this program. Where the program is compiled with -fcf-protection (amd64 and
+# i386), most of its functions must begin with the landing pad that the flag puts there; none
+# does without it. The rest of what the flags do cannot show in this program on Debian 12, and
+# is reported, not required: no function has a frame large enough for the stack clash probes
+# (hardening-check: "unknown"); the link drops the CET marking, since glibc's start-up files
+# carry none ("Control flow integrity: no"); and no libc call is one that _FORTIFY_SOURCE
+# checks ("Fortify Source functions: no, only unprotected functions found").
+check_hardening() {
+    local program=$1 architecture=$2 landing_pad functions padded
+    hardening-check "$program" >"$scratch/hardening" 2>&1 || true
+    for feature in 'Position Independent Executable' 'Stack protected' 'Read-only relocations' \
+        'Immediate binding'; do
+        grep -q "^ $feature: yes" "$scratch/hardening" ||
+            fail "hardening-check does not say yes to '$feature' for $program:$(printf '\n'; cat "$scratch/hardening")"
+    done
+    echo "hardening-check, $program: PIE, stack protector, read-only relocations and immediate binding"
+    case "$architecture" in
+        amd64) landing_pad=endbr64 ;;
+        i386) landing_pad=endbr32 ;;
+        *) landing_pad= ;;
+    esac
+    if [ -n "$landing_pad" ]; then
+        # Every function has its start in the unwind table, which stripping keeps.
+        readelf --debug-dump=frames "$program" | grep -o 'pc=[0-9a-f]*' | cut -d= -f2 |
+            sed 's/^0*//' | sort -u >"$scratch/function-starts"
+        objdump -d --no-show-raw-insn "$program" |
+            awk '/^ *[0-9a-f]+:/ { address = $1; sub(":", "", address); print address, $2 }' \
+                >"$scratch/instructions"
+        functions=$(wc -l <"$scratch/function-starts")
+        padded=$(awk -v pad="$landing_pad" 'NR == FNR { start[$1] = 1; next }
+            ($1 in start) && $2 == pad' "$scratch/function-starts" "$scratch/instructions" | wc -l)
+        if [ "$functions" -eq 0 ] || [ $((2 * padded)) -lt "$functions" ]; then
+            fail "$program: $padded of its $functions functions begin with $landing_pad; is it compiled with -fcf-protection?"
+        fi
+        echo "compiled with -fcf-protection: $padded of $functions functions begin with $landing_pad"
+    fi
+    grep -E '^ (Fortify Source functions|Stack clash protection|Control flow integrity):' \
+        "$scratch/hardening" | sed 's/^ /hardening-check also says: /'
+}
+
 # --- the Debian package -----------------------------------------------------------------------
 lintian --fail-on error,warning,info --display-info --display-experimental --info \
     "$dist/$deb" >"$scratch/lintian" 2>&1 || {
@@ -140,13 +191,7 @@ echo "lintian: no error, warning or information on $deb; every override has a re
 root="$scratch/root"
 dpkg -x "$dist/$deb" "$root"
 [ -x "$root/usr/games/dice" ] || fail "the package has no /usr/games/dice"
-hardening-check "$root/usr/games/dice" >"$scratch/hardening" 2>&1 || true
-for feature in 'Position Independent Executable' 'Stack protected' 'Read-only relocations' \
-    'Immediate binding'; do
-    grep -q "^ $feature: yes" "$scratch/hardening" ||
-        fail "hardening-check does not say yes to '$feature':$(printf '\n'; cat "$scratch/hardening")"
-done
-echo "hardening-check: PIE, stack protector, read-only relocations and immediate binding"
+check_hardening "$root/usr/games/dice" "$(dpkg-deb -f "$dist/$deb" Architecture)"
 
 # The package carries the manual of its commit, and its copyright file the licence's words.
 git show "$commit:doc/dice.6" >"$scratch/dice.6"
@@ -251,6 +296,8 @@ source="$scratch/source/dice-$version"
 # The README's commands, as they stand, from the unpacked folder.
 (cd "$source" && quietly cmake --preset release && quietly cmake --build --preset release -j2)
 play "$source/build/release/src/dice"
+# The optimised build that the tests run is hardened as the package is.
+check_hardening "$source/build/release/src/dice" "$(dpkg --print-architecture)"
 
 # cmake --install under a prefix of its own: the program in bin, found on the PATH, and its
 # manual found by man.

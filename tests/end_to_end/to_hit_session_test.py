@@ -2,12 +2,10 @@
 """A long piped session of to-hit rolls, checked byte for byte against a model.
 
 The model below is written from the rules of the game, independently of the program: the
-generator, the to-hit roll, both fumble tables and the menu loop around them. The program
-seeds from the clock in whole seconds, and when it reads the clock is its own affair (a
-busy machine or a slow runner may start it seconds late). So the session opens with a few
-percentile rolls, and the one second between the launch and now whose rolls they are is
-the seed; the rest of the session is then made for that seed, so that it reaches every
-kind of answer whenever the program started, and the whole output must match the model.
+to-hit roll, both fumble tables and the menu loop around them (the generator, the fixed texts
+and the opening that learns the program's seed are clock_seed's). Once the seed is known, the
+rest of the session is made for it, so that it reaches every kind of answer whenever the
+program started, and the whole output must match the model.
 
 usage: to_hit_session_test.py PROGRAM [RUNNER...]
 environment: LINE_END=crlf expects "\\r\\n" line ends; PASSES sets the session's length.
@@ -16,46 +14,17 @@ environment: LINE_END=crlf expects "\\r\\n" line ends; PASSES sets the session's
 
 import os
 import random
-import select
 import subprocess
 import sys
 import tempfile
 import time
 
-PAUSE = "Press any key to continue . . . \n"
-CLEAR = "\f"
-NOTICE = "Please Press <ALT> + <ENTER>\n\n"
-BANNER = (
-    " \n\n\n\n\n\n THIS PROGRAM WILL BE USED TO SIMULATE DICE ROLLS FOR\n "
-    "ROLE PLAYING GAMES. Written for players and game masters alike.\n "
-    "THIS PROGRAM MAY BE USED BY ANYONE WHO WANTS TO USE IT\n "
-    "WITH OR WITHOUT PERMISSION FROM ME.  YOU DO NOT HAVE TO\n "
-    "REGISTER IT, SEND IN MONEY OR EVEN TALK TO ME AT ALL.\n "
-    "I WILL TAKE NO RESPONSIBILITY FOR ANY DAMAGE TO YOUR COMPUTER\n "
-    "CAUSED BY THIS APPLICATION, NOR WILL I ASSUME ANY RESPONSIBILITY\n "
-    "FOR BODILY HARM, OR DEATH RESULTING FROM DISPUTES RESULTING FROM\n "
-    "THE OUTPUT OF THIS PROGRAM.  IF YOU HAVE AN COMMENTS OR IDEAS TO MAKE "
-    "THIS      PRODUCT BETTER, YOU CAN CONTACT ME AT "
-    "dice@example.org\n "
-    "HAVE A NICE DAY!\n\n"
-)
-MENU = (
-    "What kind of dice do you wish to roll?\n\n 1)   Roll to Hit\n 2)   4 sided\n"
-    " 3)   6 sided\n 4)   8 sided\n 5)   10 sided\n 6)   12 sided\n 7)   20 sided\n"
-    " 8)   Percentile Dice\n\n Please enter a number (1-8) "
-)
-ANOTHER = "Would You Like To Make Another Choice? \n\n1)    Yes\n2)    No\n"
+sys.dont_write_bytecode = True  # nothing left behind in the source tree
+from clock_seed import (ANOTHER, BANNER, CLEAR, MENU, NOTICE, PAUSE,  # noqa: E402,F401
+                        Generator, SeedNotLearnt, first_difference, learn_seed, typed, written)
+
 BONUS_QUESTION = "Do You Have Any Bonuses or Penalties to Add\n\n1)     Yes\n2)     No\n\n"
 WEAPON_QUESTION = "Are you rolling for: \n\n1)  Energy/Projectile \n2)  Melee Weapons \n"
-
-
-class Generator:
-    def __init__(self, seed):
-        self.state = seed & 0xFFFFFFFF
-
-    def die(self, sides):
-        self.state = (self.state * 214013 + 2531011) & 0xFFFFFFFF
-        return ((self.state >> 16) & 0x7FFF) % sides + 1
 
 
 class EndOfInput(Exception):
@@ -201,50 +170,13 @@ def generate_words(seed, passes, rng, opening=()):
     return words
 
 
-def typed(words, rng):
-    """The words as a user might type them: sometimes several on a line, various breaks."""
-    text = []
-    for word in words:
-        text.append(word)
-        text.append(rng.choice([" ", "\n", "\n", "\r\n", "\t", "  \n"]))
-    return "".join(text)
-
-
 def replay(seed, words):
     answers = Answers(words)
     return session(seed, lambda question: answers.read())
 
 
-# Percentile rolls that open the session and tell which second the program seeded from:
-# four rolls of 1 to 100 leave two seconds alike about once in a hundred million, and more
-# are asked for while two remain alike.
-OPENING_ROLLS = 4
-MOST_OPENING_ROLLS = 20
 # Only a guard against a program that hangs, far beyond the slowest start seen.
 HANG_SECONDS = 300
-
-
-def written(text, crlf):
-    return (text.replace("\n", "\r\n") if crlf else text).encode()
-
-
-def read_until(stream, output, done, deadline):
-    """Reads from `stream` into `output` until `done(output)` or the end of the output."""
-    while not done(output):
-        if not select.select([stream], [], [], max(0.0, deadline - time.monotonic()))[0]:
-            raise TimeoutError
-        data = os.read(stream.fileno(), 65536)
-        if not data:
-            return
-        output += data
-
-
-def first_difference(expected, output):
-    at = next((i for i, (a, b) in enumerate(zip(expected, output)) if a != b),
-              min(len(expected), len(output)))
-    print(f"first difference at byte {at}:")
-    print(f"  expected {expected[max(0, at - 80):at + 80]!r}")
-    print(f"  written  {output[max(0, at - 80):at + 80]!r}")
 
 
 def main():
@@ -259,34 +191,13 @@ def main():
         process = subprocess.Popen(runner + [program], stdin=subprocess.PIPE,
                                    stdout=subprocess.PIPE, stderr=errors)
         try:
-            # The opening: percentile rolls, each but the last answered 1 for another pass.
-            # At the question after the last one the program waits, all it wrote on the pipe.
-            opening = []
-            output = bytearray()
-            more = ["8"] + ["1", "8"] * (OPENING_ROLLS - 1)
-            while True:
-                opening += more
-                try:
-                    process.stdin.write(typed(more, rng).encode())
-                    process.stdin.flush()
-                except BrokenPipeError:
-                    pass  # ended early: what it wrote shows how
-                rolls = opening.count("8")
-                read_until(process.stdout, output,
-                           lambda out: out.count(written(ANOTHER, crlf)) >= rolls, deadline)
-                now = int(time.time())
-                candidates = [seed for seed in range(launched, now + 1)
-                              if written(replay(seed, opening)[0], crlf) == output]
-                if len(candidates) <= 1 or rolls >= MOST_OPENING_ROLLS:
-                    break
-                more = ["1", "8"]
-            if len(candidates) != 1:
-                print(f"FAILED: the opening {rolls} percentile rolls match "
-                      f"{len(candidates)} of the seconds from {launched} to {now}")
-                first_difference(written(replay(launched, opening)[0], crlf), bytes(output))
+            try:
+                seed, opening, output = learn_seed(process, launched, rng, crlf, deadline)
+            except SeedNotLearnt as fault:
+                print(f"FAILED: {fault}")
+                first_difference(fault.expected, fault.output)
                 print("0 passed, 1 failed")
                 return 1
-            seed = candidates[0]
 
             # The rest of the session, made for the seed the program took.
             words = generate_words(seed, passes, rng, opening)

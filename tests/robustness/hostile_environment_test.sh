@@ -60,6 +60,8 @@ ends_with() {
 waited_without_spinning() {
     local name=$1 used
     used=$(cat "$work/cpu" 2>/dev/null || echo missing)
+    # Gone before the next case runs, so a run that wrote no figure cannot pass on this one.
+    rm -f "$work/cpu"
     if [ "$used" != missing ] && [ "$used" -lt 500 ]; then
         pass
     else

@@ -1,0 +1,75 @@
+# The benchmarks are built, so that code that no longer compiles against the library fails
+# here rather than in scripts/bench. Of what they measure, one promise is checked here, the
+# one the manual makes: a pool of 2147483647 dice is answered at once. Timings on a shared
+# machine are noisy, so it is a ratio with a wide margin, measured in this run on this
+# machine: the whole program as a process on piped input, for one die and for 2147483647 dice
+# in turn, the least of several runs each, and the huge pool may cost at most 10 times the
+# one die. Both cost about the same when the pool is summed at once; rolled die by die it
+# costs hundreds of times more.
+# shellcheck shell=bash
+
+ensure_build_tools
+ensure_packages libbenchmark-dev coreutils
+cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DDICE_BUILD_TESTS=OFF \
+    -DDICE_BUILD_BENCHMARKS=ON
+cmake --build build/bench -j2 --target dice dice_benchmarks dice_plain_loop_baseline
+
+program=build/bench/src/dice
+runs=7
+most_times=10
+huge=2147483647
+output=$(mktemp)
+trap 'rm -f "$output"' EXIT
+
+milliseconds() { awk -v n="$1" 'BEGIN { printf "%.1f", n / 1e6 }'; }
+
+# time_pool COUNT STOP_NS: sets `taken` to the nanoseconds that the program takes for a pool of
+# COUNT twenty-sided dice and quitting, and `stopped` to 1 when it was stopped after STOP_NS
+# instead (timeout puts it in a process group of its own and ends that group). A run that does
+# not show a total fails the stage: a program that fails at once would be fast too.
+time_pool() {
+    local count=$1 stop_after start end status=0
+    stop_after=$(awk -v n="$2" 'BEGIN { printf "%.3f", n / 1e9 }')
+    start=${EPOCHREALTIME//[!0-9]/}
+    printf '7\n%s\n2\n' "$count" | timeout -k 5 "$stop_after" "$program" >"$output" 2>&1 ||
+        status=$?
+    end=${EPOCHREALTIME//[!0-9]/}
+    taken=$(((end - start) * 1000))
+    stopped=0
+    if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
+        stopped=1
+    elif [ "$status" -ne 0 ] || ! grep -aq "You Rolled A [0-9]" "$output"; then
+        echo "a pool of $count dice: exit status $status, and no total shown:" >&2
+        tail -c 300 "$output" >&2
+        exit 1
+    fi
+}
+
+# The runs alternate, so that a burst of load elsewhere spoils one run of each rather than
+# all runs of one. A huge pool is stopped once it has cost well over the limit, rather than
+# waited for: by then it has failed whatever it would have taken.
+least_one=
+least_huge=
+stops=0
+for _ in $(seq "$runs"); do
+    time_pool 1 60000000000
+    [ "$stopped" -eq 0 ] || { echo "one die took over a minute" >&2; exit 1; }
+    if [ -z "$least_one" ] || [ "$taken" -lt "$least_one" ]; then least_one=$taken; fi
+    time_pool "$huge" $((most_times * least_one + 250000000))
+    stops=$((stops + stopped))
+    if [ -z "$least_huge" ] || [ "$taken" -lt "$least_huge" ]; then least_huge=$taken; fi
+done
+
+ratio=$(awk -v a="$least_huge" -v b="$least_one" 'BEGIN { printf "%.1f", a / b }')
+huge_figure="$(milliseconds "$least_huge") ms"
+if [ "$stops" -eq "$runs" ]; then
+    huge_figure="over $huge_figure (every run stopped there)"
+    ratio="over $ratio"
+fi
+echo "answered at once: one die $(milliseconds "$least_one") ms, $huge dice $huge_figure," \
+    "the least of $runs runs each: $ratio times one die (at most $most_times)"
+if [ "$least_huge" -gt $((most_times * least_one)) ]; then
+    echo "a pool of $huge dice costs $ratio times one die, more than $most_times:" \
+        "it is no longer answered at once" >&2
+    exit 1
+fi
