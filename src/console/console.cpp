@@ -70,11 +70,16 @@ void console::write_number(std::int64_t value) {
 }
 
 void console::flush() {
-    if (!pending_output_.empty()) {
-        std::string output;
-        output.swap(pending_output_);
-        target_.write(output);
+    if (pending_output_.empty()) {
+        return;
     }
+    // Emptied however the write ends, a throw included, and keeping its storage for the next
+    // texts: a session of a million passes runs in the memory of one.
+    struct empty_when_done {
+        std::string& output;
+        ~empty_when_done() { output.clear(); }
+    } const emptying{pending_output_};
+    target_.write(pending_output_);
 }
 
 int console::peek() {
