@@ -8,6 +8,13 @@ if(WIN32)
     target_compile_definitions(dice_compiler_settings INTERFACE NOMINMAX WIN32_LEAN_AND_MEAN)
 endif()
 
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    # The generator is seeded from the clock. On 32-bit Linux (armhf) the C library keeps a
+    # 32-bit time_t unless asked for 64 bits, and its time() then fails from 2038 on, which
+    # would seed every run alike.
+    target_compile_definitions(dice_compiler_settings INTERFACE _FILE_OFFSET_BITS=64 _TIME_BITS=64)
+endif()
+
 option(DICE_WARNINGS_AS_ERRORS "Treat compiler warnings as errors" ON)
 option(DICE_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(DICE_STATIC "Link the programs statically (Linux)" OFF)
