@@ -21,6 +21,7 @@ import subprocess
 import sys
 import tempfile
 import time
+from dataclasses import dataclass
 
 PAUSE = "Press any key to continue . . . \n"
 CLEAR = "\f"
@@ -247,6 +248,49 @@ def first_difference(expected, output):
     print(f"  written  {output[max(0, at - 80):at + 80]!r}")
 
 
+@dataclass
+class Opening:
+    """What the opening rolls told: the seconds whose rolls they are, the words typed, the
+    output read so far and the last second that could have seeded the program."""
+
+    candidates: list
+    words: list
+    output: bytearray
+    latest: int
+
+
+def play_opening(process, launched, rng, crlf, deadline, output=None):
+    """Types the opening percentile rolls into `process`, launched in the second `launched`,
+    each but the last answered 1 for another pass, and reads what it writes (after `output`,
+    what was read from it before). At the question after the last roll the program waits,
+    all it wrote on the pipe. Raises TimeoutError past `deadline`."""
+    words = []
+    output = bytearray() if output is None else output
+    more = ["8"] + ["1", "8"] * (OPENING_ROLLS - 1)
+    while True:
+        words += more
+        try:
+            process.stdin.write(typed(more, rng).encode())
+            process.stdin.flush()
+        except BrokenPipeError:
+            pass  # ended early: what it wrote shows how
+        rolls = words.count("8")
+        read_until(process.stdout, output,
+                   lambda out: out.count(written(ANOTHER, crlf)) >= rolls, deadline)
+        now = int(time.time())
+        candidates = [seed for seed in range(launched, now + 1)
+                      if written(replay(seed, words)[0], crlf) == output]
+        if len(candidates) <= 1 or rolls >= MOST_OPENING_ROLLS:
+            return Opening(candidates, words, output, now)
+        more = ["1", "8"]
+
+
+def report_no_seed(opening, launched, crlf):
+    print(f"FAILED: the opening {opening.words.count('8')} percentile rolls match "
+          f"{len(opening.candidates)} of the seconds from {launched} to {opening.latest}")
+    first_difference(written(replay(launched, opening.words)[0], crlf), bytes(opening.output))
+
+
 def main():
     program, runner = sys.argv[1], sys.argv[2:]
     crlf = os.environ.get("LINE_END") == "crlf"
@@ -259,34 +303,13 @@ def main():
         process = subprocess.Popen(runner + [program], stdin=subprocess.PIPE,
                                    stdout=subprocess.PIPE, stderr=errors)
         try:
-            # The opening: percentile rolls, each but the last answered 1 for another pass.
-            # At the question after the last one the program waits, all it wrote on the pipe.
-            opening = []
-            output = bytearray()
-            more = ["8"] + ["1", "8"] * (OPENING_ROLLS - 1)
-            while True:
-                opening += more
-                try:
-                    process.stdin.write(typed(more, rng).encode())
-                    process.stdin.flush()
-                except BrokenPipeError:
-                    pass  # ended early: what it wrote shows how
-                rolls = opening.count("8")
-                read_until(process.stdout, output,
-                           lambda out: out.count(written(ANOTHER, crlf)) >= rolls, deadline)
-                now = int(time.time())
-                candidates = [seed for seed in range(launched, now + 1)
-                              if written(replay(seed, opening)[0], crlf) == output]
-                if len(candidates) <= 1 or rolls >= MOST_OPENING_ROLLS:
-                    break
-                more = ["1", "8"]
-            if len(candidates) != 1:
-                print(f"FAILED: the opening {rolls} percentile rolls match "
-                      f"{len(candidates)} of the seconds from {launched} to {now}")
-                first_difference(written(replay(launched, opening)[0], crlf), bytes(output))
+            found = play_opening(process, launched, rng, crlf, deadline)
+            opening, output = found.words, found.output
+            if len(found.candidates) != 1:
+                report_no_seed(found, launched, crlf)
                 print("0 passed, 1 failed")
                 return 1
-            seed = candidates[0]
+            seed = found.candidates[0]
 
             # The rest of the session, made for the seed the program took.
             words = generate_words(seed, passes, rng, opening)
