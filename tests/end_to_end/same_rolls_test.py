@@ -31,10 +31,14 @@ import threading
 import time
 from dataclasses import dataclass
 
-from to_hit_session_test import (BONUS_QUESTION, PAUSE, WEAPON_QUESTION, Generator,
-                                 energy_projectile, melee, play_opening, report_no_seed, typed)
+# The tests run in the source tree, which a release requires clean: no compiled copy beside it.
+sys.dont_write_bytecode = True
+from to_hit_session_test import (  # noqa: E402
+    BONUS_QUESTION, PAUSE, WEAPON_QUESTION, Generator, energy_projectile, melee, play_opening,
+    report_no_seed, typed)
 
-# Starts before the builds take one second alike; on a machine as busy as ours two do.
+# Starts until the builds take one second alike: Wine's start time varies by a second, so
+# it may take a few.
 ATTEMPTS = 10
 # Only a guard against a program that hangs.
 HANG_SECONDS = 600
