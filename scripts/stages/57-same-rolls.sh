@@ -18,8 +18,10 @@ export WINEDEBUG=-all
 export WINEPREFIX="$PWD/build/windows-cross/wine-prefix"
 export WINEDLLOVERRIDES="mscoree,mshtml="
 trap 'timeout 30 wineserver -k >/dev/null 2>&1 || true' EXIT
-wineserver -p
+# The first start makes the configuration when there is none yet.
 timeout 180 wine build/windows-cross/src/dice.exe </dev/null >/dev/null
+timeout 60 wineserver -w
+wineserver -p
 
 timeout 1200 python3 tests/end_to_end/same_rolls_test.py \
     native build/debug/src/dice -- \
