@@ -8,8 +8,16 @@ if(WIN32)
     target_compile_definitions(dice_compiler_settings INTERFACE NOMINMAX WIN32_LEAN_AND_MEAN)
 endif()
 
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    # The generator is seeded from the clock. On 32-bit Linux (armhf) the C library keeps a
+    # 32-bit time_t unless asked for 64 bits, and its time() then fails from 2038 on, which
+    # would seed every run alike.
+    target_compile_definitions(dice_compiler_settings INTERFACE _FILE_OFFSET_BITS=64 _TIME_BITS=64)
+endif()
+
 option(DICE_WARNINGS_AS_ERRORS "Treat compiler warnings as errors" ON)
 option(DICE_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(DICE_STATIC "Link the programs statically (Linux)" OFF)
 
 if(MSVC)
     target_compile_options(dice_compiler_settings INTERFACE /W4 /permissive- /utf-8)
@@ -47,7 +55,29 @@ if(DICE_HARDENING AND NOT MSVC AND NOT WIN32)
             target_compile_options(dice_compiler_settings INTERFACE ${flag})
         endif()
     endforeach()
-    target_link_options(dice_compiler_settings INTERFACE -pie LINKER:-z,relro LINKER:-z,now)
+    target_link_options(dice_compiler_settings INTERFACE LINKER:-z,relro LINKER:-z,now)
+    if(NOT DICE_STATIC)
+        target_link_options(dice_compiler_settings INTERFACE -pie)
+    endif()
+endif()
+
+# A statically linked program runs on any Linux of its architecture, whatever its C library
+# (the release's tarballs). Hardened, it is a static PIE where the C library supports one;
+# Debian's armhf C library does not, and there the program stays at its fixed address.
+if(DICE_STATIC AND NOT WIN32)
+    set(dice_static_link -static)
+    if(DICE_HARDENING)
+        include(CheckLinkerFlag)
+        check_linker_flag(CXX -static-pie DICE_HAS_STATIC_PIE)
+        if(DICE_HAS_STATIC_PIE)
+            set(dice_static_link -static-pie)
+        else()
+            message(STATUS "No static PIE with this toolchain: the program is linked static, not PIE")
+        endif()
+    endif()
+    # Programs only: a loadable module is a shared object by nature.
+    target_link_options(dice_compiler_settings INTERFACE
+        "$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:${dice_static_link}>")
 endif()
 
 # The fuzz targets need clang's libFuzzer; everything they drive gets its coverage

@@ -40,6 +40,28 @@ in_git_checkout() {
     [ -e .git ]
 }
 
+# ensure_foreign_architectures ARCHITECTURE...: lets dpkg install packages of those Debian
+# architectures too (multiarch), and has the next ensure_packages read their package lists.
+ensure_foreign_architectures() {
+    local known architecture added=0
+    known=" $(dpkg --print-architecture) $(dpkg --print-foreign-architectures | tr '\n' ' ') "
+    for architecture in "$@"; do
+        [[ $known == *" $architecture "* ]] && continue
+        if [ "$(id -u)" -ne 0 ] && ! command -v sudo >/dev/null 2>&1; then
+            echo "dpkg lacks the architecture $architecture (add it, or run as root)" >&2
+            return 1
+        fi
+        echo "adding the architecture: $architecture" >&2
+        if [ "$(id -u)" -ne 0 ]; then
+            sudo dpkg --add-architecture "$architecture" || return 1
+        else
+            dpkg --add-architecture "$architecture" || return 1
+        fi
+        added=1
+    done
+    [ "$added" -eq 0 ] || apt_updated=0
+}
+
 # The compiler, CMake and Ninja that every build needs.
 ensure_build_tools() {
     ensure_packages g++ cmake ninja-build

@@ -4,10 +4,13 @@
 # Debian package by lintian and hardening-check, unpacked (nothing is installed into the
 # machine) and played; the Windows zip unpacked and its dice.exe played under Wine; the source
 # tarball unpacked, built with the README's commands and played, and installed under a prefix.
+# The files for other machines have sections of their own at the end: the ARM packages
+# likewise, played under qemu-user; the static Linux programs unpacked, looked at with `file`
+# and readelf, and played natively or under qemu-user.
 # shellcheck shell=bash
 
 ensure_packages git lintian devscripts wine wine64 python3 python3-pefile unzip groff-base \
-    man-db bsdextrautils
+    man-db bsdextrautils qemu-user-static file binutils
 
 # The release is built from the commit checked out, which an unpacked source tarball lacks.
 if ! in_git_checkout; then
@@ -47,6 +50,12 @@ version=$(project_version HEAD)
 deb="dice_${version}_$(dpkg --print-architecture).deb"
 zip="dice-$version-win64.zip"
 tarball="dice-$version.tar.gz"
+# The files for machines other than this one's, checked at the end.
+cross_debs=("dice_${version}_arm64.deb" "dice_${version}_armhf.deb")
+linux_tarballs=()
+for machine in x86_64 aarch64 armv7; do
+    linux_tarballs+=("dice-$version-linux-$machine.tar.gz")
+done
 [ -z "$(git status --porcelain)" ] ||
     echo "note: the release is built from HEAD, $commit; the changes not committed are not in it"
 
@@ -66,16 +75,20 @@ clone_head "$second"
 (cd "$first" && quietly scripts/release)
 # A run takes a minute or more, so the second one starts well after the first one's times.
 (cd "$second" && umask 077 && TZ=Pacific/Auckland quietly scripts/release)
-echo "released twice: $deb, $zip, $tarball"
+echo "released twice: $deb, ${cross_debs[*]}, ${linux_tarballs[*]}, $zip, $tarball"
 
 # --- the files and their checksums, the same bytes from both runs -----------------------------
 for dist in "$first/dist" "$second/dist"; do
     listed=$(cd "$dist" && ls -A | LC_ALL=C sort | tr '\n' ' ')
-    expected=$(printf '%s\n' SHA256SUMS "$deb" "$zip" "$tarball" | LC_ALL=C sort | tr '\n' ' ')
+    expected=$(printf '%s\n' SHA256SUMS "$deb" "$zip" "$tarball" "${cross_debs[@]}" "${linux_tarballs[@]}" |
+        LC_ALL=C sort | tr '\n' ' ')
     [ "$listed" = "$expected" ] || fail "$dist holds '$listed', expected '$expected'"
     (cd "$dist" && quietly sha256sum --strict -c SHA256SUMS)
+    summed=$(awk '{ print $2 }' "$dist/SHA256SUMS" | LC_ALL=C sort | tr '\n' ' ')
+    others=$(find "$dist" -mindepth 1 -maxdepth 1 ! -name SHA256SUMS -printf '%f\n' | LC_ALL=C sort | tr '\n' ' ')
+    [ "$summed" = "$others" ] || fail "$dist/SHA256SUMS sums '$summed', not every other file: '$others'"
 done
-for file in "$deb" "$zip" "$tarball" SHA256SUMS; do
+for file in "$deb" "$zip" "$tarball" SHA256SUMS "${cross_debs[@]}" "${linux_tarballs[@]}"; do
     cmp "$first/dist/$file" "$second/dist/$file" ||
         fail "$file differs between two runs from the same commit"
 done
@@ -141,8 +154,9 @@ ensure_packages binutils devscripts
 # does without it. The rest of what the flags do cannot show in this program on Debian 12, and
 # is reported, not required: no function has a frame large enough for the stack clash probes
 # (hardening-check: "unknown"); the link drops the CET marking, since glibc's start-up files
-# carry none ("Control flow integrity: no"); and no libc call is one that _FORTIFY_SOURCE
-# checks ("Fortify Source functions: no, only unprotected functions found").
+# carry none ("Control flow integrity: no"); and the compiler knows the buffer size of none of
+# the calls that _FORTIFY_SOURCE would check ("Fortify Source functions: no, only unprotected
+# functions found").
 check_hardening() {
     local program=$1 architecture=$2 landing_pad functions padded
     hardening-check "$program" >"$scratch/hardening" 2>&1 || true
@@ -313,3 +327,73 @@ grep -q 'roll dice for tabletop' "$scratch/manual.txt" || fail "man -M <prefix>/
     [ "$(command -v dice)" = "$prefix/bin/dice" ] || fail "dice from the prefix is not the one on the PATH"
     play dice
 )
+
+# --- the Debian packages for ARM, cross-built ----------------------------------------------------
+# Each as the amd64 one above: lintian, the fields, hardening-check, and the program played,
+# here under qemu-user with the cross toolchain's C and C++ libraries standing in for the ARM
+# system's.
+declare -A emulator_of=([arm64]=qemu-aarch64-static [armhf]=qemu-arm-static)
+declare -A libraries_of=([arm64]=/usr/aarch64-linux-gnu [armhf]=/usr/arm-linux-gnueabihf)
+declare -A machine_of=([arm64]='ARM aarch64' [armhf]='ARM, EABI5')
+for cross_deb in "${cross_debs[@]}"; do
+    architecture=$(dpkg-deb -f "$dist/$cross_deb" Architecture)
+    [ "$cross_deb" = "dice_${version}_$architecture.deb" ] || fail "$cross_deb is for '$architecture'"
+    lintian --fail-on error,warning,info --display-info --display-experimental --info \
+        "$dist/$cross_deb" >"$scratch/lintian" 2>&1 || {
+        cat "$scratch/lintian" >&2
+        fail "lintian finds faults in $cross_deb"
+    }
+    [ "$(dpkg-deb -f "$dist/$cross_deb" Version)" = "$version" ] || fail "$cross_deb's version is not $version"
+    [ "$(dpkg-deb -f "$dist/$cross_deb" Section)" = games ] || fail "$cross_deb's section is not games"
+    dpkg-deb -f "$dist/$cross_deb" Depends | grep -q 'libc6 (>= ' ||
+        fail "$cross_deb does not depend on the C library: $(dpkg-deb -f "$dist/$cross_deb" Depends)"
+    cross_root="$scratch/root-$architecture"
+    dpkg -x "$dist/$cross_deb" "$cross_root"
+    program="$cross_root/usr/games/dice"
+    [ -x "$program" ] || fail "$cross_deb has no /usr/games/dice"
+    file -b "$program" | grep -q "${machine_of[$architecture]}" ||
+        fail "$cross_deb's program is not for ${machine_of[$architecture]}: $(file -b "$program")"
+    check_hardening "$program" "$architecture"
+    zcat "$cross_root/usr/share/man/man6/dice.6.gz" | cmp -s - "$scratch/dice.6" ||
+        fail "the manual page in $cross_deb is not doc/dice.6"
+    play "$program" "${emulator_of[$architecture]}" -L "${libraries_of[$architecture]}"
+    echo "$cross_deb: lintian and hardening-check pass; played under ${emulator_of[$architecture]}"
+done
+
+# --- the static Linux programs --------------------------------------------------------------------
+# One folder each, with the program, its manual, the README and the licence of the commit. The
+# program must need no library of the system's: no interpreter, nothing it loads.
+git show "$commit:README.md" >"$scratch/README.md"
+declare -A tarball_machine=([x86_64]='x86-64' [aarch64]='ARM aarch64' [armv7]='ARM, EABI5')
+declare -A tarball_emulator=([aarch64]=qemu-aarch64-static [armv7]=qemu-arm-static)
+for machine in x86_64 aarch64 armv7; do
+    folder="dice-$version-linux-$machine"
+    listed=$(tar -tzf "$dist/$folder.tar.gz" | tr '\n' ' ')
+    expected="$folder/ $folder/LICENSE $folder/README.md $folder/dice $folder/dice.6 "
+    [ "$listed" = "$expected" ] || fail "$folder.tar.gz holds '$listed', expected '$expected'"
+    owners=$(tar -tvzf "$dist/$folder.tar.gz" | awk '{ print $2 }' | sort -u | tr '\n' ' ')
+    [ "$owners" = "0/0 " ] || fail "$folder.tar.gz has entries owned by '$owners', not root"
+    mkdir -p "$scratch/linux"
+    tar -xzf "$dist/$folder.tar.gz" -C "$scratch/linux"
+    unpacked="$scratch/linux/$folder"
+    cmp -s "$unpacked/dice.6" "$scratch/dice.6" || fail "$folder/dice.6 is not doc/dice.6"
+    cmp -s "$unpacked/README.md" "$scratch/README.md" || fail "$folder/README.md is not README.md"
+    cmp -s "$unpacked/LICENSE" "$scratch/LICENSE" || fail "$folder/LICENSE is not LICENSE"
+    program="$unpacked/dice"
+    [ -x "$program" ] || fail "$folder/dice is not executable"
+    description=$(file -b "$program")
+    # static-pie where the C library supports it; Debian's armhf one does not.
+    linkage='static-pie linked'
+    [ "$machine" != armv7 ] || linkage='statically linked'
+    for expected in "${tarball_machine[$machine]}" "$linkage" ', stripped'; do
+        [[ $description == *"$expected"* ]] || fail "file says of $folder/dice '$description', without '$expected'"
+    done
+    ! readelf -lW "$program" | grep -q 'INTERP' || fail "$folder/dice asks for a program interpreter"
+    ! readelf -dW "$program" | grep -q '(NEEDED)' || fail "$folder/dice needs shared libraries"
+    if [ -n "${tarball_emulator[$machine]:-}" ]; then
+        play "$program" "${tarball_emulator[$machine]}"
+    else
+        play "$program"
+    fi
+    echo "$folder.tar.gz: $description"
+done

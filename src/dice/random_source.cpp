@@ -16,6 +16,9 @@ std::int64_t random_source::sum_of_dice(std::int32_t sides, std::int32_t count) 
 
 std::uint32_t seed_from_time(std::int64_t seconds) { return static_cast<std::uint32_t>(seconds); }
 
+// A 32-bit clock ends in 2038 (cmake/compiler_settings.cmake asks 32-bit Linux for 64 bits).
+static_assert(sizeof(std::time_t) >= sizeof(std::int64_t), "the clock must reach past 2038");
+
 void linear_congruential_source::seed_from_clock() {
     seed(seed_from_time(static_cast<std::int64_t>(std::time(nullptr))));
 }

@@ -108,12 +108,13 @@ class SeedNotLearnt(Exception):
         self.output = output
 
 
-def learn_seed(process, launched, rng, crlf, deadline):
+def learn_seed(process, launched, rng, crlf, deadline, output=b""):
     """Plays the opening on `process`, started at the time `launched` (whole seconds) and not
     yet sent anything, and leaves it waiting at the another-choice prompt of the last roll.
-    Returns the seed, the words typed and the bytes written so far."""
+    `output` is what was read from it before. Returns the seed, the words typed and the bytes
+    written so far."""
     opening = []
-    output = bytearray()
+    output = bytearray(output)
     more = ["8"] + ["1", "8"] * (OPENING_ROLLS - 1)
     while True:
         opening += more
