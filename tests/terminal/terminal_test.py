@@ -539,13 +539,20 @@ class TerminalModes(TerminalTestCase):
                 modes = terminal.stty()
                 self.stop_at_the_first_pause(terminal)
                 pid = self.job_pid(terminal)
+                killed = len(terminal.log)
                 terminal.run(f"kill -{name} %1")
                 terminal.wait_for_shell()
                 terminal.wait_for(lambda: self.process_state(pid) in ("gone", "zombie"),
                                   f"job {pid} to end")
-                # bash reports the job's end before its next prompt.
-                terminal.run("jobs")
-                terminal.wait_for_shell()
+                # bash reports the job's end once it has noticed it, before a later prompt:
+                # asked until it has, so that the report cannot land inside stty's output.
+                report = {"TERM": b"Terminated", "HUP": b"Hangup"}[name]
+                deadline = time.monotonic() + DEADLINE
+                while report not in bytes(terminal.log[killed:]):
+                    self.assertLess(time.monotonic(), deadline, f"bash never reported the end\n{terminal.dump()}")
+                    time.sleep(0.1)
+                    terminal.run("jobs")
+                    terminal.wait_for_shell()
                 self.assertEqual(terminal.stty(), modes)
 
     def test_a_signal_nobody_expects_restores_the_terminal(self):
