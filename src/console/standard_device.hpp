@@ -12,7 +12,7 @@ namespace console {
 // when it is a terminal. Only one should exist at a time: it owns the process-wide
 // terminal and signal set-up.
 class standard_device final : public device {
-  public:
+public:
     standard_device();
     ~standard_device() override;
 
@@ -28,7 +28,7 @@ class standard_device final : public device {
     // to end with, where it is still alive to do so.
     int end_after_output_failure(const output_failed& failure);
 
-  private:
+private:
     void read_rest_of_key(unsigned char first);
 
     bool input_is_terminal_ = false;

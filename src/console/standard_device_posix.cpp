@@ -236,7 +236,7 @@ void change_terminal_and_flag(const struct termios& mode, sig_atomic_t flag) {
 
 // Sets the terminal up for one key press and puts it back however the scope is left.
 class key_mode_guard {
-  public:
+public:
     key_mode_guard() { change_terminal_and_flag(terminal_for_key, 1); }
     key_mode_guard(const key_mode_guard&) = delete;
     key_mode_guard& operator=(const key_mode_guard&) = delete;
@@ -247,9 +247,7 @@ class key_mode_guard {
 // now" instead of waiting. That is no end of input and no failed write: we wait the way a
 // blocking descriptor would have, and try again. False when waiting is impossible.
 bool wait_until_ready(int descriptor, short events) {
-    struct pollfd ready {
-        descriptor, events, 0
-    };
+    struct pollfd ready {descriptor, events, 0};
     for (;;) {
         const int result = ::poll(&ready, 1, -1);
         if (result > 0) {
@@ -262,9 +260,7 @@ bool wait_until_ready(int descriptor, short events) {
     }
 }
 
-bool must_wait(ssize_t result) {
-    return result < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
-}
+bool must_wait(ssize_t result) { return result < 0 && (errno == EAGAIN || errno == EWOULDBLOCK); }
 
 // Reads what standard input has, at most `size` bytes, waiting for at least one. 0 at the
 // end of input, and for an input that cannot be read, which is as good as ended.
@@ -283,16 +279,12 @@ std::size_t read_input(void* buffer, std::size_t size) {
     }
 }
 
-bool read_byte(unsigned char& byte) {
-    return read_input(&byte, 1) == 1;
-}
+bool read_byte(unsigned char& byte) { return read_input(&byte, 1) == 1; }
 
 // The bytes of one key press come from the terminal together; a gap this long means the
 // key is complete.
 bool byte_follows_at_once() {
-    struct pollfd input {
-        STDIN_FILENO, POLLIN, 0
-    };
+    struct pollfd input {STDIN_FILENO, POLLIN, 0};
     constexpr int key_bytes_gap_milliseconds = 25;
     return ::poll(&input, 1, key_bytes_gap_milliseconds) == 1 && (input.revents & POLLIN) != 0;
 }
