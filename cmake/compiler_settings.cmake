@@ -15,6 +15,13 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     target_compile_definitions(dice_compiler_settings INTERFACE _FILE_OFFSET_BITS=64 _TIME_BITS=64)
 endif()
 
+if(EMSCRIPTEN)
+    # The dialogue ends by exceptions (the end of input); Emscripten leaves them out unless
+    # asked.
+    target_compile_options(dice_compiler_settings INTERFACE -fexceptions)
+    target_link_options(dice_compiler_settings INTERFACE -fexceptions)
+endif()
+
 option(DICE_WARNINGS_AS_ERRORS "Treat compiler warnings as errors" ON)
 option(DICE_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(DICE_STATIC "Link the programs statically (Linux)" OFF)

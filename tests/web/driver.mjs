@@ -1,0 +1,113 @@
+// Plays the web page as if it were the program on piped input, so that the tests of piped
+// sessions can put the page beside the native builds: the page's clock shows the second this
+// driver started in, the answers come from standard input a line at a time, typed on the
+// page's keyboard whenever the program waits for one, a pause gets a key press (an arrow key,
+// which can be no answer), the end of input is Ctrl-D, and what the program writes goes to
+// standard output, each clear as a form feed, as a piped run writes it.
+//
+// usage: node tests/web/driver.mjs [--check-screens] PAGE_HTML
+// --check-screens: at every wait, the screen must show what the program wrote since the last
+// clear, with the answers echoed where they were typed; otherwise the driver fails (status 1).
+const second = Math.floor(Date.now() / 1000);
+
+import { launchBrowser, openPage, waitBeyond, expectedScreen, screenShows } from "./browser.mjs";
+
+const argumentsGiven = process.argv.slice(2);
+const checkScreens = argumentsGiven[0] === "--check-screens";
+const pagePath = argumentsGiven[checkScreens ? 1 : 0];
+if (!pagePath) {
+  console.error("usage: node tests/web/driver.mjs [--check-screens] PAGE_HTML");
+  process.exit(2);
+}
+
+let input = "";
+let inputEnded = false;
+let inputArrived = () => {};
+process.stdin.setEncoding("utf8");
+process.stdin.on("data", (text) => {
+  // A line end is a line end, whichever form: the page's terminal hands over a line on each.
+  input += text.replace(/\r\n?/g, "\n");
+  inputArrived();
+});
+process.stdin.on("end", () => {
+  inputEnded = true;
+  inputArrived();
+});
+
+function nextLine() {
+  return new Promise((resolve) => {
+    const attempt = () => {
+      const end = input.indexOf("\n");
+      if (end >= 0) {
+        const line = input.slice(0, end + 1);
+        input = input.slice(end + 1);
+        resolve(line);
+        return true;
+      }
+      if (inputEnded) {
+        const rest = input;
+        input = "";
+        resolve(rest);
+        return true;
+      }
+      return false;
+    };
+    if (!attempt()) {
+      inputArrived = () => {
+        if (attempt()) {
+          inputArrived = () => {};
+        }
+      };
+    }
+  });
+}
+
+function writeOut(text) {
+  return new Promise((resolve) => process.stdout.write(text, resolve));
+}
+
+const browser = await launchBrowser();
+let status = 0;
+try {
+  const { page, errors, requests } = await openPage(browser.context, pagePath, { second });
+  let transcript = "";
+  const echoes = [];
+  let waits = 0;
+  for (;;) {
+    const now = await waitBeyond(page, waits, transcript.length);
+    waits = now.waits;
+    transcript += now.transcript;
+    await writeOut(now.transcript);
+    if (now.state === "ended") {
+      break;
+    }
+    if (checkScreens) {
+      const expected = expectedScreen(transcript, echoes);
+      const shown = await screenShows(page, expected);
+      if (shown !== expected) {
+        console.error(`the screen at wait ${waits} is not what the program wrote:\n` +
+          `--- expected\n${expected}\n--- shown\n${shown}\n---`);
+        status = 1;
+        break;
+      }
+    }
+    if (now.state === "key") {
+      await page.keyboard.press("ArrowDown");
+      continue;
+    }
+    const line = await nextLine();
+    if (line === "") {
+      await page.keyboard.press("Control+d");
+      continue;
+    }
+    echoes.push([transcript.length, line]);
+    await page.keyboard.type(line);
+  }
+  if (errors.length > 0 || requests.length > 0) {
+    console.error(`the page reported errors ${JSON.stringify(errors)} and asked for ${JSON.stringify(requests)}`);
+    status = 1;
+  }
+} finally {
+  await browser.close();
+}
+process.exit(status);

@@ -1,0 +1,52 @@
+// Makes the web page: one HTML file with everything inline (styles, scripts, the program's
+// wasm inside dice.js), so that it asks for nothing when opened, from disk or from any web
+// host. The same inputs give the same bytes.
+//
+// usage: node web/make_page.mjs DICE_JS LICENSE OUTPUT_HTML
+// (run after `npm ci` in web/, which brings xterm.js, its fit addon and xterm-pty)
+import { readFileSync, writeFileSync } from "node:fs";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
+
+const [diceScript, ownLicence, output] = process.argv.slice(2);
+if (!output) {
+  console.error("usage: node web/make_page.mjs DICE_JS LICENSE OUTPUT_HTML");
+  process.exit(2);
+}
+const here = dirname(fileURLToPath(import.meta.url));
+const read = (path) => readFileSync(path, "utf8");
+const modules = join(here, "node_modules");
+
+// Inline text must not end its element early, and a script must not open an HTML comment.
+function inline(text, what) {
+  if (/<\/(script|style)/i.test(text) || text.includes("<!--")) {
+    throw new Error(`${what} cannot be put inline as it is`);
+  }
+  return text;
+}
+
+const notices = [
+  ["dice", ownLicence],
+  ["xterm.js (@xterm/xterm)", join(modules, "@xterm/xterm/LICENSE")],
+  ["@xterm/addon-fit", join(modules, "@xterm/addon-fit/LICENSE")],
+  ["xterm-pty", join(modules, "xterm-pty/LICENSE.txt")],
+]
+  .map(([name, path]) => `${name}:\n\n${read(path).trim()}\n`)
+  .join("\n----\n\n");
+
+const scripts = [
+  `<script type="text/plain" id="licences">\n${inline(notices, "the licences")}</script>`,
+  ...[
+    join(modules, "@xterm/xterm/lib/xterm.js"),
+    join(modules, "@xterm/addon-fit/lib/addon-fit.js"),
+    join(modules, "xterm-pty/index.js"),
+    diceScript,
+    join(here, "terminal.js"),
+  ].map((path) => `<script>\n${inline(read(path), path)}\n</script>`),
+].join("\n");
+
+const template = read(join(here, "page.html"));
+const page = template
+  .replace("/*STYLES*/", () => inline(read(join(modules, "@xterm/xterm/css/xterm.css")), "xterm.css"))
+  .replace("<!--SCRIPTS-->", () => scripts);
+writeFileSync(output, page);
