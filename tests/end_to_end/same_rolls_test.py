@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The same long piped session, played with the same seed by every build of the program
-(native, ARM under qemu-user, Windows under Wine), must give the same bytes on all of them,
+(native, ARM under qemu-user, Windows under Wine, the web page in a browser), must give the same bytes on all of them,
 line ends aside.
 
 The program seeds from the clock in whole seconds and reads no command line and no
@@ -17,6 +17,7 @@ pools left the generator where the model says.
 
 usage: same_rolls_test.py BUILD [-- BUILD...]
   BUILD is [--crlf] NAME PROGRAM [RUNNER...]; --crlf for a build that ends lines with "\\r\\n".
+  The web page is played by tests/web/driver.mjs as its runner, which acts as a piped program.
 """
 
 import math
@@ -218,11 +219,15 @@ def start(build):
 def end(build):
     if build.process is None:
         return
-    if build.process.poll() is None:
-        try:
-            os.killpg(build.process.pid, signal.SIGKILL)
-        except ProcessLookupError:
-            pass
+    # Asked first, so that a build that started processes of their own outside its group
+    # (the page's driver, whose browser runs in a session of its own) ends them too.
+    for ending in (signal.SIGTERM, signal.SIGKILL):
+        if build.process.poll() is None:
+            try:
+                os.killpg(build.process.pid, ending)
+                build.process.wait(timeout=10)
+            except (ProcessLookupError, subprocess.TimeoutExpired):
+                pass
     build.process.wait()
     for stream in (build.process.stdin, build.process.stdout):
         try:

@@ -1,9 +1,7 @@
 // What the tests of the web page share: Debian's chromium, headless and cut off from every
 // network, the page opened from disk with the clock fixed where a test needs it, and ways to
 // wait for what the program does.
-import { mkdtempSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join, resolve } from "node:path";
+import { resolve } from "node:path";
 import { pathToFileURL } from "node:url";
 import { createRequire } from "node:module";
 
@@ -13,23 +11,20 @@ const { chromium } = require(resolve(import.meta.dirname, "../../web/node_module
 // Long enough for a start on a machine under load; only a guard against a page that hangs.
 export const PATIENCE_MILLISECONDS = 30000;
 
+// Playwright gives each launch a fresh profile folder of its own, and removes it on close.
 export async function launchBrowser() {
-  const profile = mkdtempSync(join(tmpdir(), "dice-chromium-"));
-  const context = await chromium.launchPersistentContext(profile, {
+  const browser = await chromium.launch({
     executablePath: "/usr/bin/chromium",
     headless: true,
     args: [
       "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
       "--disable-background-networking", "--disable-component-update", "--disable-sync",
     ],
-    viewport: { width: 1280, height: 800 },
   });
-  context.setDefaultTimeout(PATIENCE_MILLISECONDS);
   return {
-    context,
+    browser,
     async close() {
-      await context.close();
-      rmSync(profile, { recursive: true, force: true });
+      await browser.close();
     },
   };
 }
@@ -37,11 +32,11 @@ export async function launchBrowser() {
 // Opens the page from disk in a page of its own. `second`: the whole second that the page's
 // clock shows (the seed), for as long as the test leaves window.testSecond alone. Every
 // request the page makes is refused and counted in `requests`; data: URLs are no requests.
-export async function openPage(context, pagePath, { second = null, viewport = null, touch = false } = {}) {
+export async function openPage(browser, pagePath,
+  { second = null, viewport = { width: 1280, height: 800 }, touch = false } = {}) {
+  const context = await browser.browser.newContext({ viewport, hasTouch: touch, isMobile: touch });
+  context.setDefaultTimeout(PATIENCE_MILLISECONDS);
   const page = await context.newPage();
-  if (viewport) {
-    await page.setViewportSize(viewport);
-  }
   const requests = [];
   const errors = [];
   page.on("request", (request) => {
@@ -63,13 +58,9 @@ export async function openPage(context, pagePath, { second = null, viewport = nu
       Date.now = () => window.testSecond * 1000 + 500;
     }, second);
   }
-  if (touch) {
-    const session = await context.newCDPSession(page);
-    await session.send("Emulation.setTouchEmulationEnabled", { enabled: true, maxTouchPoints: 5 });
-  }
   const started = Date.now();
   await page.goto(fileUrl(pagePath));
-  return { page, requests, errors, started };
+  return { page, context, requests, errors, started };
 }
 
 export function fileUrl(path) {
@@ -161,4 +152,18 @@ export async function screenShows(page, expected, milliseconds = 10000) {
     // What it shows instead is the caller's to report.
   }
   return screenText(page);
+}
+
+// Types `text` on the page's keyboard; a tab and a line end are the keys Tab and Enter
+// (Playwright's type() would give no key for a tab).
+export async function typeText(page, text) {
+  for (const piece of text.split(/([\t\n])/)) {
+    if (piece === "\t") {
+      await page.keyboard.press("Tab");
+    } else if (piece === "\n") {
+      await page.keyboard.press("Enter");
+    } else if (piece !== "") {
+      await page.keyboard.type(piece);
+    }
+  }
 }

@@ -5,18 +5,30 @@
 // which can be no answer), the end of input is Ctrl-D, and what the program writes goes to
 // standard output, each clear as a form feed, as a piped run writes it.
 //
-// usage: node tests/web/driver.mjs [--check-screens] PAGE_HTML
+// usage: node tests/web/driver.mjs [--check-screens] [--second SECOND] PAGE_HTML
 // --check-screens: at every wait, the screen must show what the program wrote since the last
 // clear, with the answers echoed where they were typed; otherwise the driver fails (status 1).
-const second = Math.floor(Date.now() / 1000);
+// --second: the page's clock shows that second instead, to play a session again by hand.
+let second = Math.floor(Date.now() / 1000);
 
-import { launchBrowser, openPage, waitBeyond, expectedScreen, screenShows } from "./browser.mjs";
+import { launchBrowser, openPage, waitBeyond, expectedScreen, screenShows, typeText } from "./browser.mjs";
 
 const argumentsGiven = process.argv.slice(2);
-const checkScreens = argumentsGiven[0] === "--check-screens";
-const pagePath = argumentsGiven[checkScreens ? 1 : 0];
-if (!pagePath) {
-  console.error("usage: node tests/web/driver.mjs [--check-screens] PAGE_HTML");
+let checkScreens = false;
+while (argumentsGiven.length > 1) {
+  if (argumentsGiven[0] === "--check-screens") {
+    checkScreens = true;
+    argumentsGiven.shift();
+  } else if (argumentsGiven[0] === "--second") {
+    second = Number(argumentsGiven[1]);
+    argumentsGiven.splice(0, 2);
+  } else {
+    break;
+  }
+}
+const pagePath = argumentsGiven[0];
+if (!pagePath || argumentsGiven.length !== 1 || !Number.isInteger(second)) {
+  console.error("usage: node tests/web/driver.mjs [--check-screens] [--second SECOND] PAGE_HTML");
   process.exit(2);
 }
 
@@ -34,23 +46,27 @@ process.stdin.on("end", () => {
   inputArrived();
 });
 
+// The next line to type. A piped program reads a word as soon as white space ends it, with
+// or without a line end, and the page's terminal hands over whole lines: so words that came
+// without a line end after them get one, which changes no answer.
 function nextLine() {
   return new Promise((resolve) => {
     const attempt = () => {
       const end = input.indexOf("\n");
+      const lastSpace = Math.max(input.lastIndexOf(" "), input.lastIndexOf("\t"));
+      let line = null;
       if (end >= 0) {
-        const line = input.slice(0, end + 1);
-        input = input.slice(end + 1);
-        resolve(line);
-        return true;
+        line = input.slice(0, end + 1);
+      } else if (lastSpace >= 0) {
+        line = input.slice(0, lastSpace + 1);
+      } else if (inputEnded) {
+        line = input;
+      } else {
+        return false;
       }
-      if (inputEnded) {
-        const rest = input;
-        input = "";
-        resolve(rest);
-        return true;
-      }
-      return false;
+      input = input.slice(line.length);
+      resolve(line === "" || line.endsWith("\n") ? line : line + "\n");
+      return true;
     };
     if (!attempt()) {
       inputArrived = () => {
@@ -69,7 +85,7 @@ function writeOut(text) {
 const browser = await launchBrowser();
 let status = 0;
 try {
-  const { page, errors, requests } = await openPage(browser.context, pagePath, { second });
+  const { page, errors, requests } = await openPage(browser, pagePath, { second });
   let transcript = "";
   const echoes = [];
   let waits = 0;
@@ -101,7 +117,7 @@ try {
       continue;
     }
     echoes.push([transcript.length, line]);
-    await page.keyboard.type(line);
+    await typeText(page, line);
   }
   if (errors.length > 0 || requests.length > 0) {
     console.error(`the page reported errors ${JSON.stringify(errors)} and asked for ${JSON.stringify(requests)}`);
