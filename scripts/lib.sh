@@ -79,3 +79,15 @@ project_version() {
     tr '\n' ' ' <<<"$text" | grep -Eo 'project\( *dice [^)]*VERSION +[0-9]+\.[0-9]+\.[0-9]+' |
         awk '{ print $NF }'
 }
+
+# make_web_page SOURCE OUTPUT: the web page of the source tree SOURCE as one HTML file OUTPUT:
+# the program built by Debian's Emscripten (the `web` preset, in SOURCE/build/web) with
+# xterm.js and xterm-pty from npm (pinned by web/package-lock.json) put inside it.
+make_web_page() {
+    local source=$1 output=$2
+    ensure_packages emscripten nodejs npm cmake ninja-build || return 1
+    (cd "$source/web" && npm ci --no-audit --no-fund --loglevel=error) || return 1
+    (cd "$source" && cmake --preset web >/dev/null && cmake --build --preset web -j2 --target dice) ||
+        return 1
+    node "$source/web/make_page.mjs" "$source/build/web/src/dice.js" "$source/LICENSE" "$output"
+}

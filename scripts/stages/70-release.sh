@@ -3,14 +3,15 @@
 # time. Then checks that both runs gave the same bytes, and what a user gets from them: the
 # Debian package by lintian and hardening-check, unpacked (nothing is installed into the
 # machine) and played; the Windows zip unpacked and its dice.exe played under Wine; the source
-# tarball unpacked, built with the README's commands and played, and installed under a prefix.
+# tarball unpacked, built with the README's commands and played, and installed under a prefix;
+# the web page opened from disk in chromium, cut off from every network, and played.
 # The files for other machines have sections of their own at the end: the ARM packages
 # likewise, played under qemu-user; the static Linux programs unpacked, looked at with `file`
 # and readelf, and played natively or under qemu-user.
 # shellcheck shell=bash
 
 ensure_packages git lintian devscripts wine wine64 python3 python3-pefile unzip groff-base \
-    man-db bsdextrautils qemu-user-static file binutils
+    man-db bsdextrautils qemu-user-static file binutils chromium nodejs npm
 
 # The release is built from the commit checked out, which an unpacked source tarball lacks.
 if ! in_git_checkout; then
@@ -49,6 +50,7 @@ version=$(project_version HEAD)
 [ -n "$version" ] || fail "no VERSION in the project() call of CMakeLists.txt"
 deb="dice_${version}_$(dpkg --print-architecture).deb"
 zip="dice-$version-win64.zip"
+web_page="dice-$version-web.html"
 tarball="dice-$version.tar.gz"
 # The files for machines other than this one's, checked at the end.
 cross_debs=("dice_${version}_arm64.deb" "dice_${version}_armhf.deb")
@@ -75,12 +77,12 @@ clone_head "$second"
 (cd "$first" && quietly scripts/release)
 # A run takes a minute or more, so the second one starts well after the first one's times.
 (cd "$second" && umask 077 && TZ=Pacific/Auckland quietly scripts/release)
-echo "released twice: $deb, ${cross_debs[*]}, ${linux_tarballs[*]}, $zip, $tarball"
+echo "released twice: $deb, ${cross_debs[*]}, ${linux_tarballs[*]}, $zip, $web_page, $tarball"
 
 # --- the files and their checksums, the same bytes from both runs -----------------------------
 for dist in "$first/dist" "$second/dist"; do
     listed=$(cd "$dist" && ls -A | LC_ALL=C sort | tr '\n' ' ')
-    expected=$(printf '%s\n' SHA256SUMS "$deb" "$zip" "$tarball" "${cross_debs[@]}" "${linux_tarballs[@]}" |
+    expected=$(printf '%s\n' SHA256SUMS "$deb" "$zip" "$web_page" "$tarball" "${cross_debs[@]}" "${linux_tarballs[@]}" |
         LC_ALL=C sort | tr '\n' ' ')
     [ "$listed" = "$expected" ] || fail "$dist holds '$listed', expected '$expected'"
     (cd "$dist" && quietly sha256sum --strict -c SHA256SUMS)
@@ -88,7 +90,7 @@ for dist in "$first/dist" "$second/dist"; do
     others=$(find "$dist" -mindepth 1 -maxdepth 1 ! -name SHA256SUMS -printf '%f\n' | LC_ALL=C sort | tr '\n' ' ')
     [ "$summed" = "$others" ] || fail "$dist/SHA256SUMS sums '$summed', not every other file: '$others'"
 done
-for file in "$deb" "$zip" "$tarball" SHA256SUMS "${cross_debs[@]}" "${linux_tarballs[@]}"; do
+for file in "$deb" "$zip" "$web_page" "$tarball" SHA256SUMS "${cross_debs[@]}" "${linux_tarballs[@]}"; do
     cmp "$first/dist/$file" "$second/dist/$file" ||
         fail "$file differs between two runs from the same commit"
 done
@@ -397,3 +399,12 @@ for machine in x86_64 aarch64 armv7; do
     fi
     echo "$folder.tar.gz: $description"
 done
+
+# --- the web page ---------------------------------------------------------------------------------
+# Opened from disk in chromium with every request refused, as a player opens it on a phone: it
+# plays a roll, and asks for nothing (the driver fails on any request or error of the page).
+quietly bash -c 'cd web && npm ci --no-audit --no-fund --loglevel=error'
+output=$(printf '8\n2\n' | timeout 120 node tests/web/driver.mjs --check-screens "$dist/$web_page") ||
+    fail "$web_page does not play from disk: $output"
+grep -q 'You Rolled A ' <<<"$output" || fail "$web_page played no roll: $output"
+echo "$web_page: $(stat -c %s "$dist/$web_page") bytes; played a percentile roll from disk, asking for nothing"
