@@ -80,12 +80,19 @@ project_version() {
         awk '{ print $NF }'
 }
 
+# ensure_node: node and npm. Debian has npm in a package of its own; a node installed from
+# elsewhere may bring its own npm, which Debian's would conflict with.
+ensure_node() {
+    ensure_packages nodejs || return 1
+    command -v npm >/dev/null 2>&1 || ensure_packages npm
+}
+
 # make_web_page SOURCE OUTPUT: the web page of the source tree SOURCE as one HTML file OUTPUT:
 # the program built by Debian's Emscripten (the `web` preset, in SOURCE/build/web) with
 # xterm.js and xterm-pty from npm (pinned by web/package-lock.json) put inside it.
 make_web_page() {
     local source=$1 output=$2
-    ensure_packages emscripten nodejs npm cmake ninja-build || return 1
+    ensure_node && ensure_packages emscripten cmake ninja-build || return 1
     (cd "$source/web" && npm ci --no-audit --no-fund --loglevel=error) || return 1
     (cd "$source" && cmake --preset web >/dev/null && cmake --build --preset web -j2 --target dice) ||
         return 1

@@ -11,7 +11,8 @@
 # shellcheck shell=bash
 
 ensure_packages git lintian devscripts wine wine64 python3 python3-pefile unzip groff-base \
-    man-db bsdextrautils qemu-user-static file binutils chromium nodejs npm
+    man-db bsdextrautils qemu-user-static file binutils chromium
+ensure_node
 
 # The release is built from the commit checked out, which an unpacked source tarball lacks.
 if ! in_git_checkout; then
