@@ -229,6 +229,17 @@
     }
   });
   term.onData((text) => type(text));
+  // In screen reader mode xterm.js takes typed text from the key events alone, and drops text
+  // that comes with no key press: an emoji panel's, an input method's commit without a
+  // composition. That text is typed here; text that a key press brings is xterm.js's.
+  let keyDown = false;
+  term.textarea.addEventListener("keydown", () => { keyDown = true; }, true);
+  term.textarea.addEventListener("keyup", () => { keyDown = false; }, true);
+  term.textarea.addEventListener("input", (event) => {
+    if (event.inputType === "insertText" && event.data && !event.isComposing && !keyDown) {
+      type(event.data);
+    }
+  });
   term.onBinary((text) => type(text));
 
   let runtime = null;
