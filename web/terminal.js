@@ -88,6 +88,7 @@
       this.decoder = new TextDecoder();
       this.waitingForInput = false;
       this.blockingWaits = 0;
+      this.waitListeners = [];
       slave.onReadable(() => this.wake());
       // Ctrl-C and Ctrl-\ end a program as on a terminal; Ctrl-Z has no shell to go back to.
       slave.onSignal((signal) => {
@@ -185,6 +186,12 @@
         } else {
           this.waitingForInput = true;
           this.blockingWaits += 1;
+          for (const resolve of this.waitListeners.splice(0)) {
+            resolve();
+          }
+          if (window.dice.firstScreenAt === null) {
+            term.write("", () => { window.dice.firstScreenAt ??= performance.now(); });
+          }
         }
       });
     }
@@ -197,6 +204,11 @@
         // when its editing ends.
         this.slave.ldisc.writeFromLower([]);
       }
+    }
+
+    // Resolves when the program next waits for a key with nothing to read.
+    nextWait() {
+      return new Promise((resolve) => this.waitListeners.push(resolve));
     }
 
     async clear() {
@@ -275,9 +287,13 @@
     run();
   });
 
-  // What the tests look at: the screen as text and how far the program has come.
+  // What the tests and benchmarks look at: the screen as text, how far the program has come,
+  // when the first screen was drawn (milliseconds since the page began to load), and a way to
+  // type as the keyboard does.
   window.dice = {
     term,
+    type,
+    firstScreenAt: null,
     session: null,
     runs: 0,
     ended: 0,

@@ -5,7 +5,10 @@
 # machine: the whole program as a process on piped input, for one die and for 2147483647 dice
 # in turn, the least of several runs each, and the huge pool may cost at most 10 times the
 # one die. Both cost about the same when the pool is summed at once; rolled die by die it
-# costs hundreds of times more.
+# costs hundreds of times more. The web page is timed the same way in headless chromium
+# (tests/web/pool_benchmark.mjs), from the Enter that ends the count to the total on the
+# screen, with the same margin; the time from loading to the first screen and the page's size
+# are printed.
 # shellcheck shell=bash
 
 ensure_build_tools
@@ -73,3 +76,7 @@ if [ "$least_huge" -gt $((most_times * least_one)) ]; then
         "it is no longer answered at once" >&2
     exit 1
 fi
+
+ensure_packages chromium
+make_web_page . build/web-page/dice.html
+timeout 600 node tests/web/pool_benchmark.mjs build/web-page/dice.html

@@ -1,0 +1,19 @@
+# The web page in a real browser: Debian's chromium, headless, driven by playwright-core from
+# npm (web/package-lock.json pins it; it downloads no browser of its own), the page opened from
+# disk with every request refused. First the whole dialogue against the native program: the
+# same-rolls session (to-hit rolls onto every row of both fumble tables, pools of every die up
+# to 2147483647 dice, percentile rolls, answers typed ahead, non-numbers) on both, every screen
+# of the page checked on the way; then the page's own tests (tests/web/page_test.mjs): keys at
+# a pause, editing, pastes, a pasted megabyte, Alt+Enter, taps, Play again, a phone with touch.
+# shellcheck shell=bash
+
+ensure_build_tools
+ensure_packages chromium python3
+make_web_page . build/web-page/dice.html
+timeout 300 cmake --preset program >/dev/null
+timeout 900 cmake --build --preset program -j2 --target dice
+
+timeout 900 python3 tests/end_to_end/same_rolls_test.py \
+    native build/program/src/dice -- \
+    page build/web-page/dice.html node tests/web/driver.mjs --check-screens
+timeout 900 node tests/web/page_test.mjs build/web-page/dice.html
