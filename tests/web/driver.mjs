@@ -9,9 +9,10 @@
 // --check-screens: at every wait, the screen must show what the program wrote since the last
 // clear, with the answers echoed where they were typed; otherwise the driver fails (status 1).
 // --second: the page's clock shows that second instead, to play a session again by hand.
+// Taken before anything is loaded, as a program reads the clock as it starts.
 let second = Math.floor(Date.now() / 1000);
-
-import { launchBrowser, openPage, waitBeyond, expectedScreen, screenShows, typeText } from "./browser.mjs";
+const { launchBrowser, openPage, waitBeyond, expectedScreen, screenShows, typeText } =
+  await import("./browser.mjs");
 
 const argumentsGiven = process.argv.slice(2);
 let checkScreens = false;
