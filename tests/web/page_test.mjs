@@ -288,6 +288,41 @@ const tests = [
     });
   }],
 
+  ["Ctrl-D at the start of a line and Ctrl-C at a pause end the dialogue, as on a terminal, " +
+   "and the next run reads again", async () => {
+    await withPage({}, async ({ page }) => {
+      let now = await first(page);
+      await page.keyboard.press("Enter");
+      now = await next(page, now, "key");
+      await page.keyboard.press("Enter");
+      now = await next(page, now, "answer");
+      // Ctrl-D after a part of a line hands that part over, and the number may go on; only at
+      // a line's start is it the end.
+      await typeText(page, "8");
+      await page.keyboard.press("Control+d");
+      now = await next(page, now, "answer");
+      check(now.transcript.endsWith("(1-8) "), "the 8 was taken as a whole answer");
+      await typeText(page, "\n");
+      now = await next(page, now, "key");
+      await page.keyboard.press("Control+c");
+      now = await untilEnded(page, now);
+      // The end of input on a terminal: one line end, so that what follows starts on a line
+      // of its own.
+      check(now.transcript.endsWith("Press any key to continue . . . \n\fWould You Like To Make Another Choice? \n\n1)    Yes\n2)    No\n\n"),
+        `Ctrl-C at the pause: ${JSON.stringify(now.transcript.slice(-120))}`);
+      await page.getByRole("button", { name: "Play again" }).press("Enter");
+      await page.waitForFunction(() => window.dice.runs === 2 && window.dice.session.waitingForInput);
+      now = await progress(page);
+      await page.keyboard.press("Enter");
+      now = await next(page, now, "key");
+      await page.keyboard.press("Enter");
+      now = await next(page, now, "answer");
+      await page.keyboard.press("Control+d");
+      now = await untilEnded(page, now);
+      check(now.transcript.endsWith("Please enter a number (1-8) \n"), "Ctrl-D at the menu did not end it there");
+    });
+  }],
+
   ["on a phone held upright the on-screen keys and taps play a whole roll, everything fits, " +
    "and lines wrap as on a narrow terminal", async () => {
     const reference = await plainTranscript(["8", "1", "4", "12", "1", "3", "-7", "2"]);
