@@ -88,6 +88,9 @@
       this.decoder = new TextDecoder();
       this.waitingForInput = false;
       this.blockingWaits = 0;
+      // What the line discipline has handed over and the program has not read yet.
+      this.queue = [];
+      this.queueStart = 0;
       this.waitListeners = [];
       slave.onReadable(() => this.wake());
       // Ctrl-C and Ctrl-\ end a program as on a terminal; Ctrl-Z has no shell to go back to.
@@ -137,10 +140,53 @@
       ldisc.writeFromLower([byte]);
     }
 
+    // Takes what the line discipline has handed over; returns how many bytes that was.
+    moveInput() {
+      if (!this.slave.readable) {
+        return 0;
+      }
+      const bytes = this.slave.read();
+      for (const byte of bytes) {
+        this.queue.push(byte);
+      }
+      return bytes.length;
+    }
+
+    // The next bytes for the program, at most `size`: in the editing mode one line at most,
+    // as a terminal's read gives, so that lines typed ahead wait for later reads (and for the
+    // pauses, which take keys from what the terminal holds). null when there are none.
+    takeInput(size) {
+      this.moveInput();
+      const available = this.queue.length - this.queueStart;
+      if (available === 0) {
+        return null;
+      }
+      let count = Math.min(size, available);
+      if (!this.inKeyMode) {
+        const end = this.queue.indexOf(10, this.queueStart);
+        if (end >= 0 && end - this.queueStart < count) {
+          count = end - this.queueStart + 1;
+        }
+      }
+      const bytes = Uint8Array.from(this.queue.slice(this.queueStart, this.queueStart + count));
+      this.queueStart += count;
+      if (this.queueStart === this.queue.length) {
+        this.queue = [];
+        this.queueStart = 0;
+      }
+      return bytes;
+    }
+
+    // Whether anything typed waits: in the line being edited, or handed over and not read.
+    inputPending() {
+      return this.slave.readable || this.queue.length > this.queueStart ||
+        this.slave.ldisc.toUpperBuf.length > 0;
+    }
+
     wake() {
-      // In the editing mode, a wake-up with nothing to read is the discipline's end of
-      // input: Ctrl-D at the start of a line.
-      if (!this.slave.readable && !this.inKeyMode && !this.inputEnded) {
+      // In the editing mode, a hand-over of nothing is the discipline's end of input: Ctrl-D
+      // at the start of a line. Whatever was handed over before it is read first.
+      if (this.moveInput() === 0 && !this.inKeyMode) {
         this.inputEnded = true;
       }
       if (this.waiter) {
@@ -156,8 +202,9 @@
     read(size, waitMilliseconds) {
       return new Promise((resolve) => {
         const attempt = () => {
-          if (this.slave.readable) {
-            return Uint8Array.from(this.slave.read(size));
+          const bytes = this.takeInput(size);
+          if (bytes !== null) {
+            return bytes;
           }
           return this.inputEnded ? null : undefined;
         };

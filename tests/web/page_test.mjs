@@ -53,6 +53,23 @@ async function first(page) {
   return next(page, { waits: 0 }, "key");
 }
 
+// A key pressed, or text typed, and the program's next wait, of the kind given.
+async function press(page, now, key, kind) {
+  await page.keyboard.press(key);
+  return next(page, now, kind);
+}
+
+async function answer(page, now, text, kind) {
+  await typeText(page, text);
+  return next(page, now, kind);
+}
+
+// Past the two pauses of the start, at the menu.
+async function toMenu(page) {
+  const now = await first(page);
+  return press(page, await press(page, now, "Enter", "key"), "Enter", "answer");
+}
+
 // What the program writes for `answers` typed plainly, one at each prompt, with Enter at
 // every pause, on a page whose clock shows `second`.
 async function plainTranscript(answers, second = SECOND) {
@@ -89,10 +106,7 @@ function sameAs(reference, transcript, what) {
 
 // Nothing typed waits in the terminal: no line being edited, nothing for the program to read.
 function nothingPending(page) {
-  return page.evaluate(() => {
-    const { slave } = window.dice.session;
-    return !slave.readable && slave.ldisc.toUpperBuf.length === 0;
-  });
+  return page.evaluate(() => !window.dice.session.inputPending());
 }
 
 // A paste as the browser delivers one: the clipboard's text in a paste event.
@@ -120,17 +134,14 @@ const tests = [
       await page.keyboard.insertText("👍🏽");
       now = await next(page, now, "key");
       check(await nothingPending(page), "the emoji left something behind");
-      await page.keyboard.press("ArrowUp");
-      now = await next(page, now, "answer");
+      now = await press(page, now, "ArrowUp", "answer");
       check(await nothingPending(page), "the arrow key left something behind");
-      await typeText(page, "8\n");
-      now = await next(page, now, "key");
+      now = await answer(page, now, "8\n", "key");
       // One burst: a key that is no answer, and answers typed with it.
       await page.keyboard.insertText("é1 8 ");
       now = await next(page, now, "key");
       sameAs(reference.slice(0, now.transcript.length), now.transcript, "after é1 8");
-      await page.keyboard.press("Enter");
-      now = await next(page, now, "answer");
+      now = await press(page, now, "Enter", "answer");
       check(await nothingPending(page), "Enter at the pause left something behind");
       await typeText(page, "2\n");
       now = await untilEnded(page, now);
@@ -141,50 +152,43 @@ const tests = [
   ["Backspace and Ctrl-U edit an answer as in a terminal", async () => {
     const reference = await plainTranscript(["3", "2", "2"]);
     await withPage({}, async ({ page }) => {
-      let now = await first(page);
-      await page.keyboard.press("Enter");
-      now = await next(page, now, "key");
-      await page.keyboard.press("Enter");
-      now = await next(page, now, "answer");
+      let now = await toMenu(page);
       await typeText(page, "9");
       await page.keyboard.press("Backspace");
       await typeText(page, "3");
       const edited = await screenShows(page, expectedScreen(now.transcript, [[now.transcript.length, "3"]]));
       check(edited.endsWith("Please enter a number (1-8) 3"), `the line shows ${JSON.stringify(edited.slice(-40))}`);
-      await page.keyboard.press("Enter");
-      now = await next(page, now, "answer");
+      now = await press(page, now, "Enter", "answer");
       await typeText(page, "777");
       await page.keyboard.press("Control+u");
-      await typeText(page, "2\n");
-      now = await next(page, now, "key");
-      await page.keyboard.press("Enter");
-      now = await next(page, now, "answer");
+      now = await answer(page, now, "2\n", "key");
+      now = await press(page, now, "Enter", "answer");
       await typeText(page, "2\n");
       now = await untilEnded(page, now);
       sameAs(reference, now.transcript, "edited answers");
     });
   }],
 
-  ["a paste of several answers, and answers typed ahead on the keyboard while a pool of " +
-   "2147483647 dice is summed, are all kept", async () => {
-    const reference = await plainTranscript(["3 2", "1", "8", "1", "x", "1", "7", "2147483647", "2"]);
+  ["a paste of several answers, and keys that come while a pool of 2147483647 dice is " +
+   "summed, are all kept", async () => {
+    const reference = await plainTranscript(["3 2", "1", "8", "1", "7", "2147483647", "1", "x", "2"]);
     await withPage({}, async ({ page }) => {
-      let now = await first(page);
-      await page.keyboard.press("Enter");
-      now = await next(page, now, "key");
-      await page.keyboard.press("Enter");
-      now = await next(page, now, "answer");
+      let now = await toMenu(page);
       await paste(page, "3 2\n");
       now = await next(page, now, "key");
-      await page.keyboard.press("Enter");
-      now = await next(page, now, "answer");
+      now = await press(page, now, "Enter", "answer");
       await paste(page, "1\n8\n");
       now = await next(page, now, "key");
-      await page.keyboard.press("Enter");
+      now = await press(page, now, "Enter", "answer");
+      // Keys that are there before the program goes on, as keys typed while it computes: the
+      // menu's answer, the count, and Enter for the pause after the huge pool. They are all
+      // kept, each for its question.
+      await page.evaluate(() => window.dice.type("1\r7\r2147483647\r\r"));
       now = await next(page, now, "answer");
-      // A non-number, then everything up to the end typed at once: each pause (after the menu
-      // that picked nothing, after the huge pool) takes an empty line's Enter.
-      await typeText(page, "1\nx\n\n1\n7\n2147483647\n\n2\n");
+      // A non-number at the menu, then the pause after it, and the end.
+      now = await answer(page, now, "1\nx\n", "key");
+      now = await press(page, now, "Enter", "answer");
+      await typeText(page, "2\n");
       now = await untilEnded(page, now);
       sameAs(reference, now.transcript, "pasted and typed-ahead answers");
     });
@@ -193,11 +197,7 @@ const tests = [
   ["a pasted megabyte without a line end neither freezes the page nor stops it reading", async () => {
     const reference = await plainTranscript(["x", "1", "8", "2"]);
     await withPage({}, async ({ page }) => {
-      let now = await first(page);
-      await page.keyboard.press("Enter");
-      now = await next(page, now, "key");
-      await page.keyboard.press("Enter");
-      now = await next(page, now, "answer");
+      let now = await toMenu(page);
       await page.evaluate(() => {
         window.longestGap = 0;
         let last = performance.now();
@@ -216,12 +216,9 @@ const tests = [
         return window.longestGap;
       });
       console.log(`  (the longest the main thread was busy during the paste: ${gap.toFixed(0)} ms)`);
-      await page.keyboard.press("Enter");
-      now = await next(page, now, "answer");
-      await typeText(page, "1\n8\n");
-      now = await next(page, now, "key");
-      await page.keyboard.press("Enter");
-      now = await next(page, now, "answer");
+      now = await press(page, now, "Enter", "answer");
+      now = await answer(page, now, "1\n8\n", "key");
+      now = await press(page, now, "Enter", "answer");
       await typeText(page, "2\n");
       now = await untilEnded(page, now);
       sameAs(reference, now.transcript, "after the megabyte");
@@ -253,15 +250,9 @@ const tests = [
   ["the end says so and Play again starts anew with a new seed from the clock", async () => {
     const reference = await plainTranscript(["8", "2"], LATER_SECOND);
     await withPage({}, async ({ page }) => {
-      let now = await first(page);
-      await page.keyboard.press("Enter");
-      now = await next(page, now, "key");
-      await page.keyboard.press("Enter");
-      now = await next(page, now, "answer");
-      await typeText(page, "7\n3\n");
-      now = await next(page, now, "key");
-      await page.keyboard.press("Enter");
-      now = await next(page, now, "answer");
+      let now = await toMenu(page);
+      now = await answer(page, now, "7\n3\n", "key");
+      now = await press(page, now, "Enter", "answer");
       await typeText(page, "2\n");
       await untilEnded(page, now);
       const ended = page.getByRole("status");
@@ -291,19 +282,13 @@ const tests = [
   ["Ctrl-D at the start of a line and Ctrl-C at a pause end the dialogue, as on a terminal, " +
    "and the next run reads again", async () => {
     await withPage({}, async ({ page }) => {
-      let now = await first(page);
-      await page.keyboard.press("Enter");
-      now = await next(page, now, "key");
-      await page.keyboard.press("Enter");
-      now = await next(page, now, "answer");
+      let now = await toMenu(page);
       // Ctrl-D after a part of a line hands that part over, and the number may go on; only at
       // a line's start is it the end.
       await typeText(page, "8");
-      await page.keyboard.press("Control+d");
-      now = await next(page, now, "answer");
+      now = await press(page, now, "Control+d", "answer");
       check(now.transcript.endsWith("(1-8) "), "the 8 was taken as a whole answer");
-      await typeText(page, "\n");
-      now = await next(page, now, "key");
+      now = await answer(page, now, "\n", "key");
       await page.keyboard.press("Control+c");
       now = await untilEnded(page, now);
       // The end of input on a terminal: one line end, so that what follows starts on a line
@@ -313,10 +298,8 @@ const tests = [
       await page.getByRole("button", { name: "Play again" }).press("Enter");
       await page.waitForFunction(() => window.dice.runs === 2 && window.dice.session.waitingForInput);
       now = await progress(page);
-      await page.keyboard.press("Enter");
-      now = await next(page, now, "key");
-      await page.keyboard.press("Enter");
-      now = await next(page, now, "answer");
+      now = await press(page, now, "Enter", "key");
+      now = await press(page, now, "Enter", "answer");
       await page.keyboard.press("Control+d");
       now = await untilEnded(page, now);
       check(now.transcript.endsWith("Please enter a number (1-8) \n"), "Ctrl-D at the menu did not end it there");
