@@ -81,6 +81,7 @@
       slave.ioctl("TCSETS", this.editing);
       this.inKeyMode = false;
       this.inputEnded = false;
+      this.finished = false;
       this.waiter = null;
       this.pending = [];
       this.feeding = false;
@@ -268,7 +269,7 @@
 
   // Keys that the page itself gives the program: the on-screen keys and a tap at a pause.
   function type(text) {
-    if (current) {
+    if (current && !current.finished) {
       current.input(text);
     }
   }
@@ -325,6 +326,8 @@
     term.focus();
     window.dice.runs += 1;
     await runtime.ccall("dice_run_program", "number", [], [], { async: true });
+    // Nobody reads any more: keys typed now would only be echoed.
+    current.finished = true;
     endedElement.hidden = false;
     window.dice.ended += 1;
     playAgainButton.focus();

@@ -257,6 +257,11 @@ const tests = [
       await untilEnded(page, now);
       const ended = page.getByRole("status");
       await ended.waitFor({ state: "visible" });
+      // Nobody reads now: an on-screen key does nothing, not even an echo.
+      const lastScreen = await screenText(page);
+      await page.getByRole("button", { name: "5", exact: true }).click();
+      check(await screenText(page) === lastScreen && !(await page.evaluate(() => window.dice.session.inputPending())),
+        "a key after the end was taken");
       check((await ended.textContent()).includes("ended"), "the page does not say that the program ended");
       const again = page.getByRole("button", { name: "Play again" });
       await page.evaluate((later) => { window.testSecond = later; }, LATER_SECOND);
