@@ -79,3 +79,18 @@ project_version() {
     tr '\n' ' ' <<<"$text" | grep -Eo 'project\( *dice [^)]*VERSION +[0-9]+\.[0-9]+\.[0-9]+' |
         awk '{ print $NF }'
 }
+
+# windows_manual PAGE: the manual page as the Windows zip's MANUAL.txt holds it, before its
+# line ends are made CR LF: the page's Windows text (the register `windows`), plain ASCII,
+# without the overstrikes a terminal would show as bold. groff 1.22.4 splits a table that
+# crosses the 66-line page of its terminal devices with an empty row, even in continuous
+# rendering; a page longer than the manual keeps every table whole.
+windows_manual() {
+    { printf '.pl 100000v\n'; cat "$1"; } | groff -t -man -Tascii -P-cbou -ww -rwindows=1
+}
+
+# windows_readme FILE VERSION: the Windows zip's README.txt, before its line ends are made
+# CR LF: doc/README-windows.txt with the version put in.
+windows_readme() {
+    sed "s/@VERSION@/$2/g" "$1"
+}
