@@ -10,7 +10,7 @@
 # shellcheck shell=bash
 
 ensure_packages git lintian devscripts wine wine64 python3 python3-pefile unzip groff-base \
-    man-db bsdextrautils qemu-user-static file binutils
+    man-db bsdextrautils qemu-user-static file binutils desktop-file-utils icoutils
 
 # The release is built from the commit checked out, which an unpacked source tarball lacks.
 if ! in_git_checkout; then
@@ -190,6 +190,29 @@ check_hardening() {
         "$scratch/hardening" | sed 's/^ /hardening-check also says: /'
 }
 
+# check_menu_entry ROOT PACKAGE: the package unpacked in ROOT puts the program in the desktop's
+# Games menu, started in a terminal, with the icons of the commit at every size.
+check_menu_entry() {
+    local root=$1 package=$2 entry="$1/usr/share/applications/dice.desktop" size icon
+    [ -f "$entry" ] || fail "$package has no desktop entry /usr/share/applications/dice.desktop"
+    desktop-file-validate "$entry" >"$scratch/validate" 2>&1 && [ ! -s "$scratch/validate" ] ||
+        fail "desktop-file-validate finds faults in $package's entry:$(printf '\n'; cat "$scratch/validate")"
+    for line in 'Type=Application' 'Exec=/usr/games/dice' 'Icon=dice' 'Terminal=true'; do
+        grep -qx "$line" "$entry" || fail "$package's desktop entry lacks '$line':$(printf '\n'; cat "$entry")"
+    done
+    grep -Eq '^Categories=(.*;)?Game;' "$entry" || fail "$package's desktop entry is not in the Games menu"
+    for size in 16 32 48 64 128 256; do
+        icon="usr/share/icons/hicolor/${size}x$size/apps/dice.png"
+        git show "$commit:data/icons/hicolor/${size}x$size/apps/dice.png" | cmp -s - "$root/$icon" ||
+            fail "$package's /$icon is not data/icons/hicolor/${size}x$size/apps/dice.png"
+        file -b "$root/$icon" | grep -q "PNG image data, $size x $size," ||
+            fail "$package's /$icon is not $size pixels square: $(file -b "$root/$icon")"
+    done
+    git show "$commit:data/dice.svg" | cmp -s - "$root/usr/share/icons/hicolor/scalable/apps/dice.svg" ||
+        fail "$package's scalable icon is not data/dice.svg"
+    echo "$package: a valid desktop entry in the Games menu, Terminal=true, and its icons"
+}
+
 # --- the Debian package -----------------------------------------------------------------------
 lintian --fail-on error,warning,info --display-info --display-experimental --info \
     "$dist/$deb" >"$scratch/lintian" 2>&1 || {
@@ -206,6 +229,7 @@ root="$scratch/root"
 dpkg -x "$dist/$deb" "$root"
 [ -x "$root/usr/games/dice" ] || fail "the package has no /usr/games/dice"
 check_hardening "$root/usr/games/dice" "$(dpkg-deb -f "$dist/$deb" Architecture)"
+check_menu_entry "$root" "$deb"
 
 # The package carries the manual of its commit, and its copyright file the licence's words.
 git show "$commit:doc/dice.6" >"$scratch/dice.6"
@@ -316,6 +340,22 @@ print(f"dice.exe: 64-bit, imports {', '.join(sorted(imports))}; version {version
 PYTHON
     fail "dice.exe in $zip is not as it should be"
 
+# The icon that Explorer and the taskbar show: the commit's, at the four sizes of data/dice.ico.
+wrestool --extract --type=group_icon "$windows/dice.exe" >"$scratch/dice.ico" 2>"$scratch/wrestool" &&
+    [ -s "$scratch/dice.ico" ] || fail "dice.exe carries no icon: $(cat "$scratch/wrestool")"
+icon_sizes=$(icotool --list "$scratch/dice.ico" | sed -n 's/.* --width=\([0-9]*\) --height=\([0-9]*\) .*/\1x\2/p' |
+    sort -n | tr '\n' ' ')
+[ "$icon_sizes" = "16x16 32x32 48x48 256x256 " ] || fail "dice.exe's icon has the sizes '$icon_sizes'"
+# icotool names the images after the file they come from: one name for both.
+mkdir -p "$scratch/icon-exe" "$scratch/icon-commit"
+git show "$commit:data/dice.ico" >"$scratch/icon-commit/dice.ico"
+mv "$scratch/dice.ico" "$scratch/icon-exe/dice.ico"
+icotool --extract --output="$scratch/icon-exe" "$scratch/icon-exe/dice.ico"
+icotool --extract --output="$scratch/icon-commit" "$scratch/icon-commit/dice.ico"
+rm "$scratch/icon-exe/dice.ico" "$scratch/icon-commit/dice.ico"
+diff -r "$scratch/icon-exe" "$scratch/icon-commit" >/dev/null || fail "dice.exe's icon is not data/dice.ico"
+echo "dice.exe: carries data/dice.ico, at $icon_sizes"
+
 # The first start sets Wine's configuration up, which takes a while: done here on its own.
 timeout 300 wine "$windows/dice.exe" </dev/null >/dev/null 2>&1 || fail "dice.exe does not start under Wine"
 LINE_END=crlf play "$windows/dice.exe" wine
@@ -374,6 +414,7 @@ for cross_deb in "${cross_debs[@]}"; do
     file -b "$program" | grep -q "${machine_of[$architecture]}" ||
         fail "$cross_deb's program is not for ${machine_of[$architecture]}: $(file -b "$program")"
     check_hardening "$program" "$architecture"
+    check_menu_entry "$cross_root" "$cross_deb"
     zcat "$cross_root/usr/share/man/man6/dice.6.gz" | cmp -s - "$scratch/dice.6" ||
         fail "the manual page in $cross_deb is not doc/dice.6"
     play "$program" "${emulator_of[$architecture]}" -L "${libraries_of[$architecture]}"
