@@ -94,3 +94,13 @@ windows_manual() {
 windows_readme() {
     sed "s/@VERSION@/$2/g" "$1"
 }
+
+# windows_release_configure SOURCE BUILD [CMAKE_OPTION...]: configures the optimised dice.exe
+# as the release builds it, with the source folder's path left out of the program.
+windows_release_configure() {
+    local source=$1 build=$2
+    shift 2
+    cmake -S "$source" -B "$build" -G Ninja \
+        --toolchain "$source/cmake/toolchains/x86_64-w64-mingw32.cmake" \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS="-ffile-prefix-map=$source=." "$@"
+}
