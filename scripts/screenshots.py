@@ -24,6 +24,7 @@ import os
 import re
 import shutil
 import select
+import shlex
 import signal
 import subprocess
 import sys
@@ -75,10 +76,10 @@ class Processes:
     def __init__(self):
         self.started = []
 
-    def start(self, step, command, **options):
+    def start(self, step, command, errors=subprocess.DEVNULL, **options):
         try:
             process = subprocess.Popen(command, stdin=subprocess.DEVNULL,
-                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                       stdout=subprocess.DEVNULL, stderr=errors,
                                        start_new_session=True, **options)
         except OSError as error:
             fail(step, f"{command[0]} cannot start: {error}")
@@ -100,12 +101,15 @@ class Processes:
 
 
 def start_display(processes):
-    """An X server of our own, never the user's: it picks a free display number itself."""
+    """An X server of our own, never the user's: it picks a free display number itself. It
+    must not reset when its last client goes (xdotool between two searches, xterm before Wine
+    comes): a client that connects during the reset is turned away."""
     step = "start the X display (Xvfb)"
     read_end, write_end = os.pipe()
     try:
         server = processes.start(step, ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                                        "1024x768x24", "-nolisten", "tcp"], pass_fds=(write_end,))
+                                        "1024x768x24", "-nolisten", "tcp", "-noreset"],
+                                 pass_fds=(write_end,))
     finally:
         os.close(write_end)
     number = b""
@@ -298,7 +302,9 @@ def xdotool(step, environment, *arguments):
     run(step, ["xdotool", *arguments], env=environment)
 
 
-def find_window(step, environment, name, process):
+def find_window(step, environment, name, process, errors=None):
+    """The window of `process` named `name`, focused; `errors` is the file that holds what the
+    process said, shown when it ends before its window comes."""
     deadline = time.monotonic() + STEP_TIMEOUT
     while time.monotonic() < deadline:
         found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name],
@@ -309,8 +315,12 @@ def find_window(step, environment, name, process):
             xdotool(step, environment, "windowfocus", "--sync", windows[0])
             return windows[0]
         if process.poll() is not None:
+            said = ""
+            if errors is not None:
+                with open(errors, encoding="utf-8", errors="replace") as file:
+                    said = file.read().strip()
             fail(step, f"{process.args[0]} ended with status {process.returncode} before its "
-                       "window came")
+                       f"window came{': ' + said if said else ''}")
         time.sleep(0.2)
     fail(step, f"no window named {name!r} came")
 
@@ -331,13 +341,18 @@ def xterm_fumble(program, environment, processes, out, texts, scratch):
     try:
         run("start the program in tmux", [*tmux, "set-option", "-g", "status", "off"])
         title = "dice: roll to hit"
-        terminal = processes.start(
-            "start xterm",
-            ["xterm", "-geometry", "80x24", "-title", title, "-fa", "DejaVu Sans Mono",
-             "-fs", "11", "-bg", "#1d1f21", "-fg", "#e0e0e0", "-cr", "#e0e0e0", "+sb",
-             "-xrm", "XTerm*allowTitleOps: false", "-e", *tmux, "attach", "-t", "dice"],
-            env=environment)
-        window = find_window("start xterm", environment, title, terminal)
+        said = os.path.join(scratch, "xterm.log")
+        # tmux's own complaints go to the terminal, which shows them to nobody: to the log too.
+        attach = " ".join(shlex.quote(word) for word in [*tmux, "attach", "-t", "dice"])
+        with open(said, "w", encoding="utf-8") as errors:
+            terminal = processes.start(
+                "start xterm",
+                ["xterm", "-geometry", "80x24", "-title", title, "-fa", "DejaVu Sans Mono",
+                 "-fs", "11", "-bg", "#1d1f21", "-fg", "#e0e0e0", "-cr", "#e0e0e0", "+sb",
+                 "-xrm", "XTerm*allowTitleOps: false",
+                 "-e", "sh", "-c", f"{attach} 2>>{shlex.quote(said)}"],
+                errors=errors, env=environment)
+        window = find_window("start xterm", environment, title, terminal, said)
 
         def type_text(text):
             xdotool("type into xterm", environment, "type", "--delay", "20", text)
