@@ -172,15 +172,20 @@ def shows_exactly(text, width):
 
 
 class Player:
-    """Plays one session of the program: `type` and `key` reach it through its window, `look`
-    gives the rows of its screen."""
+    """Plays one session of the program in the window that has the focus: keys are typed with
+    xdotool, and `look` gives the rows of its screen."""
 
-    def __init__(self, name, type_text, key, look, width):
+    def __init__(self, name, environment, look, width):
         self.name = name
-        self.type_text = type_text
-        self.key = key
+        self.environment = environment
         self.look = look
         self.width = width
+
+    def type_text(self, text):
+        xdotool(f"{self.name}: type", self.environment, "type", "--delay", "20", text)
+
+    def key(self, name):
+        xdotool(f"{self.name}: type", self.environment, "key", name)
 
     def answer(self, text):
         self.type_text(text)
@@ -275,15 +280,25 @@ class Player:
         return text
 
 
-def grab(step, player, expected, window, environment, out, name, texts):
+def picture_of_a_fumble(player, launched, window, out, name, texts):
+    """Plays the program, started at `launched` (whole seconds), onto the fumble, and takes the
+    picture of its window."""
+    player.to_the_menu()
+    generator = player.learn_seed(launched)
+    expected = player.fumble(generator)
+    grab(player, expected, window, out, name, texts)
+
+
+def grab(player, expected, window, out, name, texts):
     """The window as a PNG, taken while the screen holds `expected` before and after."""
+    step = f"{player.name}: take the picture"
     check = shows_exactly(expected, player.width)
     with tempfile.NamedTemporaryFile(dir=out, prefix=f".{name}.", suffix=".png",
                                      delete=False) as picture:
         partial = picture.name
     try:
         player.wait("the screen before the picture", check)
-        run(step, ["import", "-window", window, f"png:{partial}"], env=environment)
+        run(step, ["import", "-window", window, f"png:{partial}"], env=player.environment)
         rows = player.wait("the screen after the picture", check)
         run(step, ["optipng", "-quiet", "-o5", "-strip", "all", partial])
         if texts:
@@ -354,22 +369,12 @@ def xterm_fumble(program, environment, processes, out, texts, scratch):
                 errors=errors, env=environment)
         window = find_window("start xterm", environment, title, terminal, said)
 
-        def type_text(text):
-            xdotool("type into xterm", environment, "type", "--delay", "20", text)
-
-        def key(name):
-            xdotool("type into xterm", environment, "key", name)
-
         def look():
             result = run("read the screen from tmux", [*tmux, "capture-pane", "-p", "-t", "dice"])
             return [row.rstrip(" ") for row in result.stdout.split("\n")][:24]
 
-        player = Player("xterm", type_text, key, look, 80)
-        player.to_the_menu()
-        generator = player.learn_seed(launched)
-        expected = player.fumble(generator)
-        grab("take the xterm picture", player, expected, window, environment, out,
-             XTERM_PICTURE, texts)
+        picture_of_a_fumble(Player("xterm", environment, look, 80), launched, window, out,
+                            XTERM_PICTURE, texts)
     finally:
         subprocess.run([*tmux, "kill-server"], capture_output=True, timeout=STEP_TIMEOUT)
 
@@ -395,12 +400,6 @@ def windows_console_fumble(program, reader, environment, processes, out, texts):
     try:
         window = find_window("start Wine's console window", environment, image, console)
 
-        def type_text(text):
-            xdotool("type into the console window", environment, "type", "--delay", "20", text)
-
-        def key(name):
-            xdotool("type into the console window", environment, "key", name)
-
         def look():
             result = subprocess.run([wine, reader, image], capture_output=True, encoding="utf-8",
                                     errors="replace", env=environment, timeout=STEP_TIMEOUT)
@@ -410,12 +409,8 @@ def windows_console_fumble(program, reader, environment, processes, out, texts):
             top = screen.window[1]
             return screen.rows[top:top + 25]
 
-        player = Player("console window", type_text, key, look, 80)
-        player.to_the_menu()
-        generator = player.learn_seed(launched)
-        expected = player.fumble(generator)
-        grab("take the console window picture", player, expected, window, environment, out,
-             WINDOWS_PICTURE, texts)
+        picture_of_a_fumble(Player("console window", environment, look, 80), launched, window,
+                            out, WINDOWS_PICTURE, texts)
     finally:
         wineserver("-k")
         wineserver("-w")
