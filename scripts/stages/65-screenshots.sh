@@ -36,15 +36,14 @@ Do You Have Any Bonuses or Penalties to Add
 2)     No
 SCREEN
 
+listed=$(find "$scratch/images" -mindepth 1 -printf '%f\n' | LC_ALL=C sort | tr '\n' ' ')
+[ "$listed" = "fumble-windows-console.png fumble-xterm.png " ] ||
+    fail "the pictures' folder holds '$listed', not the two pictures alone"
 for picture in fumble-xterm.png fumble-windows-console.png; do
     image="$scratch/images/$picture"
-    [ -f "$image" ] || fail "scripts/screenshots made no $picture"
-    listed=$(ls -A "$scratch/images" | tr '\n' ' ')
-    [ "$listed" = "fumble-windows-console.png fumble-xterm.png " ] ||
-        fail "the pictures' folder holds '$listed', temporary files included"
     file -b "$image" | grep -q '^PNG image data' || fail "$picture is no PNG: $(file -b "$image")"
     read -r width height colours < <(identify -format '%w %h %k\n' "$image")
-    [ "$width" -ge 400 ] && [ "$height" -ge 300 ] || fail "$picture is only ${width}x$height"
+    if [ "$width" -lt 400 ] || [ "$height" -lt 300 ]; then fail "$picture is only ${width}x$height"; fi
     [ "$colours" -gt 8 ] || fail "$picture has $colours colours: an empty window?"
     bytes=$(stat -c %s "$image")
     [ "$bytes" -le 65536 ] || fail "$picture is $bytes bytes, more than 64 KiB"
@@ -70,7 +69,7 @@ expect_failure() {
         fail "scripts/screenshots did not name the step '$step':$(printf '\n'; cat "$scratch/output")"
     cmp -s "$scratch/kept/fumble-windows-console.png" "$scratch/images/fumble-windows-console.png" ||
         fail "with no $stub, scripts/screenshots changed the picture that was in place"
-    ! ls -A "$scratch/kept" | grep -q '^\.' || fail "with no $stub, a temporary picture was left behind"
+    [ -z "$(find "$scratch/kept" -name '.*')" ] || fail "with no $stub, a temporary picture was left behind"
     echo "bad input: with no $stub, scripts/screenshots fails at '$step'; the picture in place stays"
 }
 expect_failure "start the X display (Xvfb)" Xvfb

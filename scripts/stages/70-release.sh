@@ -195,8 +195,9 @@ check_hardening() {
 check_menu_entry() {
     local root=$1 package=$2 entry="$1/usr/share/applications/dice.desktop" size icon
     [ -f "$entry" ] || fail "$package has no desktop entry /usr/share/applications/dice.desktop"
-    desktop-file-validate "$entry" >"$scratch/validate" 2>&1 && [ ! -s "$scratch/validate" ] ||
+    if ! desktop-file-validate "$entry" >"$scratch/validate" 2>&1 || [ -s "$scratch/validate" ]; then
         fail "desktop-file-validate finds faults in $package's entry:$(printf '\n'; cat "$scratch/validate")"
+    fi
     for line in 'Type=Application' 'Exec=/usr/games/dice' 'Icon=dice' 'Terminal=true'; do
         grep -qx "$line" "$entry" || fail "$package's desktop entry lacks '$line':$(printf '\n'; cat "$entry")"
     done
@@ -341,8 +342,10 @@ PYTHON
     fail "dice.exe in $zip is not as it should be"
 
 # The icon that Explorer and the taskbar show: the commit's, at the four sizes of data/dice.ico.
-wrestool --extract --type=group_icon "$windows/dice.exe" >"$scratch/dice.ico" 2>"$scratch/wrestool" &&
-    [ -s "$scratch/dice.ico" ] || fail "dice.exe carries no icon: $(cat "$scratch/wrestool")"
+if ! wrestool --extract --type=group_icon "$windows/dice.exe" >"$scratch/dice.ico" 2>"$scratch/wrestool" ||
+    [ ! -s "$scratch/dice.ico" ]; then
+    fail "dice.exe carries no icon: $(cat "$scratch/wrestool")"
+fi
 icon_sizes=$(icotool --list "$scratch/dice.ico" | sed -n 's/.* --width=\([0-9]*\) --height=\([0-9]*\) .*/\1x\2/p' |
     sort -n | tr '\n' ' ')
 [ "$icon_sizes" = "16x16 32x32 48x48 256x256 " ] || fail "dice.exe's icon has the sizes '$icon_sizes'"
