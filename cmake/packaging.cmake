@@ -30,6 +30,28 @@ else()
     install(FILES "${DICE_MANUAL_PAGE}" DESTINATION "${CMAKE_INSTALL_MANDIR}/man6")
 endif()
 
+# The desktop's menu entry, under Games, and the icons it shows. The entry starts the
+# program by its full installed path, since a desktop session's PATH need not hold
+# /usr/games; the path is put in at install time, so `cmake --install --prefix` gets it right,
+# and quoted where it holds a blank, as the entry's format asks.
+if(NOT WIN32)
+    set(dice_desktop_entry "${PROJECT_BINARY_DIR}/data/dice.desktop")
+    install(CODE "
+        set(dice_program \"\${CMAKE_INSTALL_PREFIX}/${DICE_INSTALL_BINDIR}/dice\")
+        if(dice_program MATCHES \" \")
+            set(dice_program \"\\\"\${dice_program}\\\"\")
+        endif()
+        configure_file(\"${PROJECT_SOURCE_DIR}/data/dice.desktop.in\" \"${dice_desktop_entry}\" @ONLY)
+    ")
+    install(FILES "${dice_desktop_entry}" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
+    foreach(size 16 32 48 64 128 256)
+        install(FILES "${PROJECT_SOURCE_DIR}/data/icons/hicolor/${size}x${size}/apps/dice.png"
+            DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps")
+    endforeach()
+    install(FILES "${PROJECT_SOURCE_DIR}/data/dice.svg"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps")
+endif()
+
 install(FILES README.md DESTINATION "${CMAKE_INSTALL_DOCDIR}")
 # A Debian package carries the licence in its copyright file, and a second copy beside it
 # is a fault in Debian's eyes; there the licence is left out.

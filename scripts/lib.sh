@@ -98,3 +98,28 @@ make_web_page() {
         return 1
     node "$source/web/make_page.mjs" "$source/build/web/src/dice.js" "$source/LICENSE" "$output"
 }
+
+# windows_manual PAGE: the manual page as the Windows zip's MANUAL.txt holds it, before its
+# line ends are made CR LF: the page's Windows text (the register `windows`), plain ASCII,
+# without the overstrikes a terminal would show as bold. groff 1.22.4 splits a table that
+# crosses the 66-line page of its terminal devices with an empty row, even in continuous
+# rendering; a page longer than the manual keeps every table whole.
+windows_manual() {
+    { printf '.pl 100000v\n'; cat "$1"; } | groff -t -man -Tascii -P-cbou -ww -rwindows=1
+}
+
+# windows_readme FILE VERSION: the Windows zip's README.txt, before its line ends are made
+# CR LF: doc/README-windows.txt with the version put in.
+windows_readme() {
+    sed "s/@VERSION@/$2/g" "$1"
+}
+
+# windows_release_configure SOURCE BUILD [CMAKE_OPTION...]: configures the optimised dice.exe
+# as the release builds it, with the source folder's path left out of the program.
+windows_release_configure() {
+    local source=$1 build=$2
+    shift 2
+    cmake -S "$source" -B "$build" -G Ninja \
+        --toolchain "$source/cmake/toolchains/x86_64-w64-mingw32.cmake" \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS="-ffile-prefix-map=$source=." "$@"
+}

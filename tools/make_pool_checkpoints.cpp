@@ -1,7 +1,8 @@
 // Writes src/dice/pool_checkpoints.cpp to standard output: the checkpoint tables of the pool
 // sum, found by walking the generator's whole cycle once. Build it optimised and run
 //     build/release/tools/make_pool_checkpoints > src/dice/pool_checkpoints.cpp
-// (about ten seconds). It needs only the headers, so it builds even when the tables do not.
+// (about 5 seconds of one core). It needs only the headers, so it builds even when the tables
+// do not.
 #include <cstdint>
 #include <cstdio>
 #include <vector>

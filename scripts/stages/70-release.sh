@@ -11,7 +11,7 @@
 # shellcheck shell=bash
 
 ensure_packages git lintian devscripts wine wine64 python3 python3-pefile unzip groff-base \
-    man-db bsdextrautils qemu-user-static file binutils chromium
+    man-db bsdextrautils qemu-user-static file binutils desktop-file-utils icoutils chromium
 ensure_node
 
 # The release is built from the commit checked out, which an unpacked source tarball lacks.
@@ -193,6 +193,30 @@ check_hardening() {
         "$scratch/hardening" | sed 's/^ /hardening-check also says: /'
 }
 
+# check_menu_entry ROOT PACKAGE: the package unpacked in ROOT puts the program in the desktop's
+# Games menu, started in a terminal, with the icons of the commit at every size.
+check_menu_entry() {
+    local root=$1 package=$2 entry="$1/usr/share/applications/dice.desktop" size icon
+    [ -f "$entry" ] || fail "$package has no desktop entry /usr/share/applications/dice.desktop"
+    if ! desktop-file-validate "$entry" >"$scratch/validate" 2>&1 || [ -s "$scratch/validate" ]; then
+        fail "desktop-file-validate finds faults in $package's entry:$(printf '\n'; cat "$scratch/validate")"
+    fi
+    for line in 'Type=Application' 'Exec=/usr/games/dice' 'Icon=dice' 'Terminal=true'; do
+        grep -qx "$line" "$entry" || fail "$package's desktop entry lacks '$line':$(printf '\n'; cat "$entry")"
+    done
+    grep -Eq '^Categories=(.*;)?Game;' "$entry" || fail "$package's desktop entry is not in the Games menu"
+    for size in 16 32 48 64 128 256; do
+        icon="usr/share/icons/hicolor/${size}x$size/apps/dice.png"
+        git show "$commit:data/icons/hicolor/${size}x$size/apps/dice.png" | cmp -s - "$root/$icon" ||
+            fail "$package's /$icon is not data/icons/hicolor/${size}x$size/apps/dice.png"
+        file -b "$root/$icon" | grep -q "PNG image data, $size x $size," ||
+            fail "$package's /$icon is not $size pixels square: $(file -b "$root/$icon")"
+    done
+    git show "$commit:data/dice.svg" | cmp -s - "$root/usr/share/icons/hicolor/scalable/apps/dice.svg" ||
+        fail "$package's scalable icon is not data/dice.svg"
+    echo "$package: a valid desktop entry in the Games menu, Terminal=true, and its icons"
+}
+
 # --- the Debian package -----------------------------------------------------------------------
 lintian --fail-on error,warning,info --display-info --display-experimental --info \
     "$dist/$deb" >"$scratch/lintian" 2>&1 || {
@@ -209,6 +233,7 @@ root="$scratch/root"
 dpkg -x "$dist/$deb" "$root"
 [ -x "$root/usr/games/dice" ] || fail "the package has no /usr/games/dice"
 check_hardening "$root/usr/games/dice" "$(dpkg-deb -f "$dist/$deb" Architecture)"
+check_menu_entry "$root" "$deb"
 
 # The package carries the manual of its commit, and its copyright file the licence's words.
 git show "$commit:doc/dice.6" >"$scratch/dice.6"
@@ -251,15 +276,35 @@ windows="$scratch/zip/$folder"
 for text in README.txt LICENSE.txt MANUAL.txt; do
     only_crlf "$windows/$text" || fail "$text has line ends without CR"
 done
-git show "$commit:README.md" | sed 's/$/\r/' | cmp -s - "$windows/README.txt" || fail "README.txt is not README.md"
 sed 's/$/\r/' "$scratch/LICENSE" | cmp -s - "$windows/LICENSE.txt" || fail "LICENSE.txt is not LICENSE"
-! LC_ALL=C grep -q '[^[:print:][:space:]]' "$windows/MANUAL.txt" ||
-    fail "MANUAL.txt is not plain ASCII text"
+# README.txt and MANUAL.txt are written for Windows users: the README from its own source, the
+# manual from the one page, rendered with its Windows text.
+git show "$commit:doc/README-windows.txt" >"$scratch/README-windows.txt"
+windows_readme "$scratch/README-windows.txt" "$version" | sed 's/$/\r/' | cmp -s - "$windows/README.txt" ||
+    fail "README.txt is not doc/README-windows.txt for version $version"
+windows_manual "$scratch/dice.6" | sed 's/$/\r/' | cmp -s - "$windows/MANUAL.txt" ||
+    fail "MANUAL.txt is not the Windows text of doc/dice.6"
+for text in README.txt MANUAL.txt; do
+    ! LC_ALL=C grep -q '[^[:print:][:space:]]' "$windows/$text" || fail "$text is not plain ASCII text"
+    tr -d '\r' <"$windows/$text" >"$scratch/windows-text"
+    grep -q 'Ctrl-Z then Enter' "$scratch/windows-text" || fail "$text does not say that Ctrl-Z then Enter ends the input"
+    grep -q 'Ctrl-C' "$scratch/windows-text" || fail "$text does not say what Ctrl-C does"
+    grep -q 'dice-'"$version"'-win64\|dice\.exe' "$scratch/windows-text" || fail "$text does not name dice.exe"
+    # What a Windows user never meets: Ctrl-D as the end of the input, signals and their exit
+    # statuses, job control, the terminal's modes, and Linux's commands and folders.
+    if grep -i 'ctrl-d' "$scratch/windows-text" | grep -qv 'no end of input\|ends nothing'; then
+        fail "$text offers Ctrl-D: $(grep -i 'ctrl-d' "$scratch/windows-text")"
+    fi
+    linux_only=$(grep -Ewn -- 'SIG[A-Z]+|signals?|kill|1(30|31|41)|stty|TERM|fg|Ctrl-\\|/usr/[a-z/]*|apt(-get)?|sudo|man 6|scripts/[a-z]+|cmake' \
+        "$scratch/windows-text" || true)
+    [ -z "$linux_only" ] || fail "$text speaks of what Windows lacks:$(printf '\n%s' "$linux_only")"
+done
 tr -d '\r' <"$windows/MANUAL.txt" >"$scratch/manual.txt"
 for expected in 'dice - roll dice for tabletop role-playing games' '^FUMBLES' \
-    '18-19 +You shoot an innocent' '100 +1 to 68 +328 +1\.001%'; do
+    '18-19 +You shoot an innocent' '100 +1 to 68 +328 +1\.001%' 'dice\.exe < answers\.txt'; do
     grep -Eq -- "$expected" "$scratch/manual.txt" || fail "MANUAL.txt lacks '$expected'"
 done
+echo "README.txt and MANUAL.txt: plain ASCII with CR LF, written for Windows"
 
 # The program itself: 64-bit, nothing but Windows' own DLLs, and the version resource.
 /usr/bin/python3 - "$windows/dice.exe" "$version" "$(grep -m 1 '^Copyright ' "$scratch/LICENSE")" <<'PYTHON' ||
@@ -298,6 +343,24 @@ if faults:
 print(f"dice.exe: 64-bit, imports {', '.join(sorted(imports))}; version {version}, {copyright_line}")
 PYTHON
     fail "dice.exe in $zip is not as it should be"
+
+# The icon that Explorer and the taskbar show: the commit's, at the four sizes of data/dice.ico.
+if ! wrestool --extract --type=group_icon "$windows/dice.exe" >"$scratch/dice.ico" 2>"$scratch/wrestool" ||
+    [ ! -s "$scratch/dice.ico" ]; then
+    fail "dice.exe carries no icon: $(cat "$scratch/wrestool")"
+fi
+icon_sizes=$(icotool --list "$scratch/dice.ico" | sed -n 's/.* --width=\([0-9]*\) --height=\([0-9]*\) .*/\1x\2/p' |
+    sort -n | tr '\n' ' ')
+[ "$icon_sizes" = "16x16 32x32 48x48 256x256 " ] || fail "dice.exe's icon has the sizes '$icon_sizes'"
+# icotool names the images after the file they come from: one name for both.
+mkdir -p "$scratch/icon-exe" "$scratch/icon-commit"
+git show "$commit:data/dice.ico" >"$scratch/icon-commit/dice.ico"
+mv "$scratch/dice.ico" "$scratch/icon-exe/dice.ico"
+icotool --extract --output="$scratch/icon-exe" "$scratch/icon-exe/dice.ico"
+icotool --extract --output="$scratch/icon-commit" "$scratch/icon-commit/dice.ico"
+rm "$scratch/icon-exe/dice.ico" "$scratch/icon-commit/dice.ico"
+diff -r "$scratch/icon-exe" "$scratch/icon-commit" >/dev/null || fail "dice.exe's icon is not data/dice.ico"
+echo "dice.exe: carries data/dice.ico, at $icon_sizes"
 
 # The first start sets Wine's configuration up, which takes a while: done here on its own.
 timeout 300 wine "$windows/dice.exe" </dev/null >/dev/null 2>&1 || fail "dice.exe does not start under Wine"
@@ -357,6 +420,7 @@ for cross_deb in "${cross_debs[@]}"; do
     file -b "$program" | grep -q "${machine_of[$architecture]}" ||
         fail "$cross_deb's program is not for ${machine_of[$architecture]}: $(file -b "$program")"
     check_hardening "$program" "$architecture"
+    check_menu_entry "$cross_root" "$cross_deb"
     zcat "$cross_root/usr/share/man/man6/dice.6.gz" | cmp -s - "$scratch/dice.6" ||
         fail "the manual page in $cross_deb is not doc/dice.6"
     play "$program" "${emulator_of[$architecture]}" -L "${libraries_of[$architecture]}"

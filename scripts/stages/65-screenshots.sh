@@ -1,0 +1,76 @@
+# Runs scripts/screenshots into a temporary folder, so that the script that makes the README's
+# pictures cannot rot, and checks each picture by the text its screen held when it was taken
+# (read back from tmux and from the console's buffer, never by comparing pixels): the fumble
+# that the script steers to, row by row. Then bad input: a display or Wine that cannot start is
+# named, and the pictures already in place stay as they were.
+# shellcheck shell=bash
+
+ensure_packages imagemagick file
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/dice-screenshots-stage.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+
+fail() {
+    echo "screenshot check failed: $*" >&2
+    exit 1
+}
+
+scripts/screenshots "$scratch/images" --texts "$scratch/texts"
+
+# The screen of the picture: the to-hit roll's fumble, resolved on the melee table.
+cat >"$scratch/fumble.txt" <<'SCREEN'
+YOU FUMBLED!
+
+ Press any key to continue . . .
+Are you rolling for:
+
+1)  Energy/Projectile
+2)  Melee Weapons
+2
+You Hit a Party Member.  This is a Critical Hit.
+Damage Done Is 2 Times Rolled
+Take 3 Action(s) to Retrieve Your Weapon
+Do You Have Any Bonuses or Penalties to Add
+
+1)     Yes
+2)     No
+SCREEN
+
+listed=$(find "$scratch/images" -mindepth 1 -printf '%f\n' | LC_ALL=C sort | tr '\n' ' ')
+[ "$listed" = "fumble-windows-console.png fumble-xterm.png " ] ||
+    fail "the pictures' folder holds '$listed', not the two pictures alone"
+for picture in fumble-xterm.png fumble-windows-console.png; do
+    image="$scratch/images/$picture"
+    file -b "$image" | grep -q '^PNG image data' || fail "$picture is no PNG: $(file -b "$image")"
+    read -r width height colours < <(identify -format '%w %h %k\n' "$image")
+    if [ "$width" -lt 400 ] || [ "$height" -lt 300 ]; then fail "$picture is only ${width}x$height"; fi
+    [ "$colours" -gt 8 ] || fail "$picture has $colours colours: an empty window?"
+    bytes=$(stat -c %s "$image")
+    [ "$bytes" -le 65536 ] || fail "$picture is $bytes bytes, more than 64 KiB"
+    diff "$scratch/fumble.txt" "$scratch/texts/$picture.txt" >"$scratch/difference" ||
+        fail "$picture's screen is not the fumble:$(printf '\n'; cat "$scratch/difference")"
+    echo "$picture: ${width}x$height, $bytes bytes, its screen the fumble row by row"
+done
+
+# --- bad input ----------------------------------------------------------------------------------
+# expect_failure STEP STUB: scripts/screenshots, with STUB in place of a program that never
+# starts, must fail naming STEP, and leave the Windows picture in its folder as it was.
+mkdir -p "$scratch/kept" "$scratch/stubs"
+cp "$scratch/images/fumble-windows-console.png" "$scratch/kept/"
+expect_failure() {
+    local step=$1 stub=$2 status=0
+    rm -f "$scratch/stubs"/*
+    printf '#!/bin/sh\nexit 1\n' >"$scratch/stubs/$stub"
+    chmod +x "$scratch/stubs/$stub"
+    PATH="$scratch/stubs:$PATH" scripts/screenshots "$scratch/kept" >"$scratch/output" 2>&1 ||
+        status=$?
+    [ "$status" -ne 0 ] || fail "scripts/screenshots passed with no $stub:$(printf '\n'; cat "$scratch/output")"
+    grep -qF "failed at step '$step'" "$scratch/output" ||
+        fail "scripts/screenshots did not name the step '$step':$(printf '\n'; cat "$scratch/output")"
+    cmp -s "$scratch/kept/fumble-windows-console.png" "$scratch/images/fumble-windows-console.png" ||
+        fail "with no $stub, scripts/screenshots changed the picture that was in place"
+    [ -z "$(find "$scratch/kept" -name '.*')" ] || fail "with no $stub, a temporary picture was left behind"
+    echo "bad input: with no $stub, scripts/screenshots fails at '$step'; the picture in place stays"
+}
+expect_failure "start the X display (Xvfb)" Xvfb
+expect_failure "start Wine's console window" wineconsole
