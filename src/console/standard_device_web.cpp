@@ -16,7 +16,8 @@ namespace console {
 namespace {
 
 // The page's side of each call is in web/terminal.js, which hands the module its
-// `terminal` object.
+// `terminal` object. The bodies are JavaScript, which clang-format would take for C++.
+// clang-format off
 
 EM_JS(void, write_to_terminal, (const char* bytes, std::size_t size), {
     Module.terminal.write(HEAPU8.slice(bytes, bytes + size));
@@ -36,6 +37,7 @@ EM_ASYNC_JS(int, read_from_terminal, (char* buffer, std::size_t size, int wait_m
 EM_JS(void, set_key_mode, (bool on), { Module.terminal.setKeyMode(on); });
 
 EM_ASYNC_JS(void, clear_terminal, (), { await Module.terminal.clear(); });
+// clang-format on
 
 // As on a terminal elsewhere: the bytes of one key press come together, and a gap this long
 // means the press is complete.
@@ -48,7 +50,7 @@ std::size_t read_input(char* buffer, std::size_t size, int wait_milliseconds) {
 
 // Puts the line discipline back in its editing mode however the pause is left.
 class key_mode_guard {
-public:
+  public:
     key_mode_guard() { set_key_mode(true); }
     key_mode_guard(const key_mode_guard&) = delete;
     key_mode_guard& operator=(const key_mode_guard&) = delete;
@@ -73,7 +75,9 @@ void standard_device::write(std::string_view bytes) {
 }
 
 // The terminal in the page takes every byte; nothing can fail there.
-int standard_device::end_after_output_failure(const output_failed&) { return 1; }
+int standard_device::end_after_output_failure(const output_failed&) {
+    return 1;
+}
 
 std::size_t standard_device::read(char* buffer, std::size_t size) {
     if (typed_ahead_position_ < typed_ahead_.size()) {
@@ -134,4 +138,6 @@ void standard_device::clear_screen() {
 
 // The page's entry: the whole dialogue, once per call. Each call starts from the clock, as a
 // program started anew does.
-extern "C" EMSCRIPTEN_KEEPALIVE int dice_run_program() { return menu::run_program(); }
+extern "C" EMSCRIPTEN_KEEPALIVE int dice_run_program() {
+    return menu::run_program();
+}

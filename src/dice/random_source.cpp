@@ -36,7 +36,9 @@ std::int64_t clock_seconds() {
 
 }  // namespace
 
-void linear_congruential_source::seed_from_clock() { seed(seed_from_time(clock_seconds())); }
+void linear_congruential_source::seed_from_clock() {
+    seed(seed_from_time(clock_seconds()));
+}
 
 std::int64_t linear_congruential_source::sum_of_dice(std::int32_t sides, std::int32_t count) {
     return dice::sum_of_dice(state_, sides, count);
