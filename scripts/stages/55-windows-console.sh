@@ -3,6 +3,7 @@
 # console's buffer back. Runs after 50-windows, whose build folder and Wine configuration it
 # shares.
 # shellcheck shell=bash
+. "$(dirname "${BASH_SOURCE[0]}")/../stage_alone.sh"
 
 ensure_packages g++-mingw-w64-x86-64-posix wine wine64 googletest xvfb xdotool python3
 

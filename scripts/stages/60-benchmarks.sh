@@ -7,6 +7,7 @@
 # one die. Both cost about the same when the pool is summed at once; rolled die by die it
 # costs hundreds of times more.
 # shellcheck shell=bash
+. "$(dirname "${BASH_SOURCE[0]}")/../stage_alone.sh"
 
 ensure_build_tools
 ensure_packages libbenchmark-dev coreutils

@@ -31,10 +31,12 @@ bool terminal_state_taken = false;
 // reported, not a silent end.
 bool broken_pipe_ends_the_program = true;
 
-// Every signal that we can catch and whose default action ends the process: Ctrl-C,
+// The signals that we can catch and whose default action ends the process: Ctrl-C,
 // Ctrl-\, kill, hang-up, but also a timer or a user signal that nobody meant for us, a
 // limit reached, and the crashes. Each ends the program, once its handler has put the
-// terminal back. Beside them, SIGTSTP and SIGCONT have handlers that touch the terminal too.
+// terminal back. All but SIGPIPE: a reader that goes away is a failed write, which the
+// device reports itself (see its constructor). Beside them, SIGTSTP and SIGCONT have
+// handlers that touch the terminal too.
 constexpr std::array fatal_signals = {
     SIGHUP,    SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
     SIGXFSZ,   SIGIO,  SIGSYS,  SIGABRT, SIGBUS,  SIGFPE,  SIGILL,  SIGSEGV,   SIGTRAP,
