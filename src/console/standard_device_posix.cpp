@@ -10,9 +10,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "console/key_decoder.hpp"
 #include "console/standard_device.hpp"
+#include "console/typed_ahead.hpp"
 
 namespace console {
 namespace {
@@ -283,6 +285,27 @@ std::size_t read_input(void* buffer, std::size_t size) {
 
 bool read_byte(unsigned char& byte) { return read_input(&byte, 1) == 1; }
 
+// Whether the user had the terminal show what is typed, as the line mode of a shell does.
+bool terminal_echoes_input() {
+    return terminal_state_taken && (terminal_as_found.c_lflag & ECHO) != 0;
+}
+
+// Shows typed characters where the terminal shows its own echo: on the terminal of the
+// keyboard, which is also where the prompts are when the output is not redirected. A
+// descriptor opened for reading only shows nothing; the answers still count.
+void echo_to_terminal(std::string_view shown) {
+    while (!shown.empty()) {
+        const ssize_t written = ::write(STDIN_FILENO, shown.data(), shown.size());
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return;
+        }
+        shown.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
 // The bytes of one key press come from the terminal together; a gap this long means the
 // key is complete.
 bool byte_follows_at_once() {
@@ -360,12 +383,12 @@ int standard_device::end_after_output_failure(const output_failed& failure) {
 }
 
 std::size_t standard_device::read(char* buffer, std::size_t size) {
-    if (typed_ahead_position_ < typed_ahead_.size()) {
-        const std::size_t count = typed_ahead_.copy(buffer, size, typed_ahead_position_);
-        typed_ahead_position_ += count;
-        if (typed_ahead_position_ == typed_ahead_.size()) {
-            typed_ahead_.clear();
-            typed_ahead_position_ = 0;
+    if (!typed_ahead_.empty()) {
+        const std::size_t count = typed_ahead_.take_line(buffer, size);
+        // Read in the pause's mode, these were never echoed: shown now, as the prompt takes
+        // them, where the terminal would have shown them, so that what is answered is seen.
+        if (terminal_echoes_input()) {
+            echo_to_terminal(echo_of({buffer, count}));
         }
         return count;
     }
@@ -380,7 +403,7 @@ void standard_device::read_rest_of_key(unsigned char first) {
     key_decoder decoder;
     decoder.add(first);
     std::array<char, 64> burst{};
-    while (typed_ahead_.size() - typed_ahead_position_ < most_typed_ahead &&
+    while (typed_ahead_.size() < most_typed_ahead &&
            byte_follows_at_once()) {
         const std::size_t received = read_input(burst.data(), burst.size());
         if (received == 0) {
@@ -390,7 +413,7 @@ void standard_device::read_rest_of_key(unsigned char first) {
             const char byte = burst[index];
             if (decoder.add(static_cast<unsigned char>(byte)) ==
                 key_decoder::verdict::not_part_of_key) {
-                typed_ahead_.push_back(byte);
+                typed_ahead_.add(byte);
             }
         }
     }
@@ -402,9 +425,9 @@ void standard_device::wait_for_key() {
     }
     const key_mode_guard guard;
     unsigned char key = 0;
-    if (typed_ahead_position_ < typed_ahead_.size()) {
+    if (!typed_ahead_.empty()) {
         // Typed ahead and not read by anyone yet: like any key typed ahead, it answers the pause.
-        key = static_cast<unsigned char>(typed_ahead_[typed_ahead_position_++]);
+        key = static_cast<unsigned char>(typed_ahead_.take_key());
     } else if (!read_byte(key)) {
         return;
     }
