@@ -77,11 +77,19 @@ void apply(const struct termios& mode) {
     }
 }
 
+// The signals whose handlers read `waiting_for_key` and change the terminal; filled in by the
+// device before it installs any handler.
+sigset_t signals_that_touch_the_terminal;
+
+// Each handler runs with all of those blocked, so that no other one runs inside it: a Ctrl-Z
+// or a continue landing in the Ctrl-C handler after its restore would put the key mode back,
+// and the program would then die leaving the terminal so. A signal that comes meanwhile waits
+// for the handler's end.
 void set_disposition(int signal_number, void (*handler)(int)) {
     struct sigaction action {};
     action.sa_handler = handler;
     action.sa_flags = SA_RESTART;
-    ::sigemptyset(&action.sa_mask);
+    action.sa_mask = signals_that_touch_the_terminal;
     ::sigaction(signal_number, &action, nullptr);
 }
 
@@ -131,6 +139,9 @@ void apply_in_foreground(const struct termios& mode) {
 extern "C" void on_fatal_signal(int signal_number) {
     if (waiting_for_key != 0) {
         apply_in_foreground(terminal_as_found);
+        // For good: a stop that is delivered after this handler and before the death (one
+        // whose number comes before a real-time signal's) must not set the key mode again.
+        set_flag(waiting_for_key, 0);
     }
     set_disposition(signal_number, SIG_DFL);
     // Blocked while this handler runs: delivered, with its default action, on return.
@@ -213,14 +224,12 @@ bool take_terminal_state() {
     return true;
 }
 
-// The signals whose handlers read `waiting_for_key` and change the terminal.
-sigset_t signals_that_touch_the_terminal() {
-    sigset_t signals;
+void collect_signals_that_touch_the_terminal() {
+    sigset_t& signals = signals_that_touch_the_terminal;
     ::sigemptyset(&signals);
     for_each_fatal_signal([&signals](int signal_number) { ::sigaddset(&signals, signal_number); });
     ::sigaddset(&signals, SIGTSTP);
     ::sigaddset(&signals, SIGCONT);
-    return signals;
 }
 
 // Changes the flag and the terminal as one step. The handlers' signals are blocked in
@@ -230,9 +239,8 @@ sigset_t signals_that_touch_the_terminal() {
 // Ctrl-C or Ctrl-Z in between skips the restore; with the terminal restored first, a
 // continue in between puts the key mode back for good.
 void change_terminal_and_flag(const struct termios& mode, sig_atomic_t flag) {
-    const sigset_t signals = signals_that_touch_the_terminal();
     sigset_t previous;
-    ::pthread_sigmask(SIG_BLOCK, &signals, &previous);
+    ::pthread_sigmask(SIG_BLOCK, &signals_that_touch_the_terminal, &previous);
     set_flag(waiting_for_key, flag);
     apply(mode);
     ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
@@ -332,6 +340,7 @@ standard_device::standard_device() {
         (terminal_type == nullptr || std::strcmp(terminal_type, "dumb") != 0);
 
     if (input_is_terminal_) {
+        collect_signals_that_touch_the_terminal();
         for_each_fatal_signal(
             [](int signal_number) { install_where_default(signal_number, on_fatal_signal); });
         install_where_default(SIGTSTP, on_stop_signal);
