@@ -837,6 +837,32 @@ class TerminalModes(TerminalTestCase):
         self.assertEqual(terminal.exit_status(), 0)
         self.assertEqual(terminal.stty(), modes)
 
+    def test_ctrl_z_at_a_pause_then_bg_then_fg(self):
+        # Sent on with bg, the job stops again as soon as the pause reads from the terminal it
+        # does not own. Back with fg, only the continue's handler can set the pause's mode
+        # again: the stop's handler found the job in the background and left the terminal alone.
+        terminal = self.terminal()
+        modes = terminal.stty()
+        self.stop_at_the_first_pause(terminal)
+        pid = self.child_of(terminal.child.pid)
+        terminal.run("bg")
+        terminal.wait_for_shell()
+        # Stopped again by its read, before fg: else fg might come first and find it running.
+        terminal.wait_for(lambda: self.process_state(pid) == "stopped", f"job {pid} to stop at its read")
+        self.assertEqual(terminal.stty(), modes)
+        terminal.fg()
+        terminal.assert_quiet("the pause after fg")
+        terminal.type("q")
+        terminal.wait_for_screen("HAVE A NICE DAY!")
+        self.assertFalse(terminal.on_screen("q"), terminal.dump())
+        terminal.wait_for_pause()
+        terminal.type("x")
+        terminal.wait_for_menu()
+        terminal.type("\x04")
+        terminal.wait_for_shell()
+        self.assertEqual(terminal.exit_status(), 0)
+        self.assertEqual(terminal.stty(), modes)
+
     def test_started_in_the_background_then_fg(self):
         # bash edits its command line with echo off; a program started with & must not take
         # that for the terminal's modes, or every later answer would be typed blind.
@@ -850,12 +876,15 @@ class TerminalModes(TerminalTestCase):
                                         terminal.since_mark(), re.DOTALL),
                           "the job's pause and the shell's prompt")
         # The job stops at its pause, before it touches the terminal's modes.
+        pid = self.child_of(terminal.child.pid)
+        terminal.wait_for(lambda: self.process_state(pid) == "stopped", f"job {pid} to stop at its pause")
         terminal.assert_quiet("the pause of a job in the background")
-        terminal.type("\r")
-        # bash reports the stop before its next prompt: the one after this Enter, or, when
-        # the job stopped first, already the one it showed right after starting the job.
-        terminal.wait_for(lambda: b"Stopped" in bytes(terminal.log[started:]), "'Stopped'")
+        # bash reports the stop before a prompt once it has seen it: maybe already in the one
+        # it showed right after starting the job. An external command makes bash look, as
+        # waiting for that child it collects every child's change.
+        terminal.run("/bin/true")
         terminal.wait_for_shell()
+        self.assertIn(b"Stopped", bytes(terminal.log[started:]), terminal.dump())
         terminal.fg()
         terminal.assert_quiet("the pause after fg")
         terminal.type("x")
