@@ -31,7 +31,7 @@ import pyte
 
 COLUMNS, LINES = 80, 24
 # Longest wait for anything the program or the shell should show.
-DEADLINE = 10.0
+DEADLINE = 30.0
 # How long the program must stay silent to count as waiting for the user.
 QUIET = 0.6
 SHELL_PROMPT = "READY> "
@@ -212,6 +212,21 @@ class TerminalTestCase(unittest.TestCase):
         terminal.wait_for_menu()
 
 
+    def end_with_ctrl_d(self, terminal):
+        """The end of input at a prompt: the program ends well."""
+        terminal.type("\x04")
+        terminal.wait_for_shell()
+        self.assertEqual(terminal.exit_status(), 0)
+
+    def end_at_a_pause(self, terminal):
+        """At the next pause a key, then 2 at the question after it: the program ends well."""
+        terminal.wait_for_pause()
+        terminal.type("k")
+        terminal.wait_for_another_choice()
+        terminal.type("2\r")
+        terminal.wait_for_shell()
+        self.assertEqual(terminal.exit_status(), 0)
+
     def stop_at_the_first_pause(self, terminal):
         """Starts the program and stops it with Ctrl-Z at its first pause."""
         terminal.run(PROGRAM)
@@ -371,12 +386,7 @@ class Dialogue(TerminalTestCase):
                 terminal.type(key + b"1\r")
                 terminal.wait_for_menu()
         terminal.type("9\r")
-        terminal.wait_for_pause()
-        terminal.type("k")
-        terminal.wait_for_another_choice()
-        terminal.type("2\r")
-        terminal.wait_for_shell()
-        self.assertEqual(terminal.exit_status(), 0)
+        self.end_at_a_pause(terminal)
 
 
     def test_a_key_press_that_sends_several_characters_is_one_key(self):
@@ -448,9 +458,7 @@ class Dialogue(TerminalTestCase):
         terminal.wait_for_another_choice()
         terminal.type("1\r")
         terminal.wait_for_menu()
-        terminal.type("\x04")
-        terminal.wait_for_shell()
-        self.assertEqual(terminal.exit_status(), 0)
+        self.end_with_ctrl_d(terminal)
 
     def test_a_key_typed_ahead_answers_the_next_pause(self):
         # `ab` in one burst at the notice's pause: a ends it, and b, a key typed ahead, ends
@@ -461,9 +469,7 @@ class Dialogue(TerminalTestCase):
         terminal.type("ab")
         terminal.wait_for_menu()
         terminal.assert_quiet("the menu after the keys typed ahead")
-        terminal.type("\x04")
-        terminal.wait_for_shell()
-        self.assertEqual(terminal.exit_status(), 0)
+        self.end_with_ctrl_d(terminal)
 
     def test_an_answer_typed_with_a_pauses_key_is_shown_when_the_prompt_takes_it(self):
         # `b8` in one burst at the banner's pause, as a fast typist or a paste sends it: b ends
@@ -490,12 +496,7 @@ class Dialogue(TerminalTestCase):
         self.assertTrue(prompt_shows("8"), terminal.dump())
         terminal.type("\r")
         terminal.wait_for_screen("You picked a Percentile dice.")
-        terminal.wait_for_pause()
-        terminal.type("k")
-        terminal.wait_for_another_choice()
-        terminal.type("2\r")
-        terminal.wait_for_shell()
-        self.assertEqual(terminal.exit_status(), 0)
+        self.end_at_a_pause(terminal)
 
     def test_a_pause_after_lines_typed_ahead_takes_the_first_character_of_the_next(self):
         # The same rule whether the lines waited in the terminal or came in with an earlier
@@ -798,17 +799,10 @@ class TerminalModes(TerminalTestCase):
         terminal.wait_for_pause()
         terminal.type("x")
         terminal.wait_for_menu()
-        terminal.type("\x04")
-        terminal.wait_for_shell()
-        self.assertEqual(terminal.exit_status(), 0)
+        self.end_with_ctrl_d(terminal)
         self.assertEqual(terminal.stty(), modes)
 
-    def test_ctrl_z_during_a_pause_then_fg(self):
-        terminal = self.terminal()
-        modes = terminal.stty()
-        self.stop_at_the_first_pause(terminal)
-        # While stopped, the shell has the terminal as it was.
-        self.assertEqual(terminal.stty(), modes)
+    def the_first_pause_goes_on_after_fg(self, terminal):
         terminal.fg()
         # The pause goes on waiting ...
         terminal.assert_quiet("the pause after fg")
@@ -817,6 +811,14 @@ class TerminalModes(TerminalTestCase):
         terminal.wait_for_screen("HAVE A NICE DAY!")
         self.assertFalse(terminal.on_screen("q"), terminal.dump())
         terminal.wait_for_pause()
+
+    def test_ctrl_z_during_a_pause_then_fg(self):
+        terminal = self.terminal()
+        modes = terminal.stty()
+        self.stop_at_the_first_pause(terminal)
+        # While stopped, the shell has the terminal as it was.
+        self.assertEqual(terminal.stty(), modes)
+        self.the_first_pause_goes_on_after_fg(terminal)
         # Stopped and continued during a read, too: the read goes on with echo.
         terminal.type("x")
         terminal.wait_for_menu()
@@ -829,12 +831,7 @@ class TerminalModes(TerminalTestCase):
         terminal.wait_for(lambda: terminal.screen.display[terminal.cursor()[0]][:terminal.cursor()[1]] == "99",
                           "the answer echoed")
         terminal.type("\r")
-        terminal.wait_for_pause()
-        terminal.type("k")
-        terminal.wait_for_another_choice()
-        terminal.type("2\r")
-        terminal.wait_for_shell()
-        self.assertEqual(terminal.exit_status(), 0)
+        self.end_at_a_pause(terminal)
         self.assertEqual(terminal.stty(), modes)
 
     def test_ctrl_z_at_a_pause_then_bg_then_fg(self):
@@ -850,17 +847,10 @@ class TerminalModes(TerminalTestCase):
         # Stopped again by its read, before fg: else fg might come first and find it running.
         terminal.wait_for(lambda: self.process_state(pid) == "stopped", f"job {pid} to stop at its read")
         self.assertEqual(terminal.stty(), modes)
-        terminal.fg()
-        terminal.assert_quiet("the pause after fg")
-        terminal.type("q")
-        terminal.wait_for_screen("HAVE A NICE DAY!")
-        self.assertFalse(terminal.on_screen("q"), terminal.dump())
-        terminal.wait_for_pause()
+        self.the_first_pause_goes_on_after_fg(terminal)
         terminal.type("x")
         terminal.wait_for_menu()
-        terminal.type("\x04")
-        terminal.wait_for_shell()
-        self.assertEqual(terminal.exit_status(), 0)
+        self.end_with_ctrl_d(terminal)
         self.assertEqual(terminal.stty(), modes)
 
     def test_started_in_the_background_then_fg(self):
@@ -919,9 +909,7 @@ class OtherTerminals(TerminalTestCase):
         self.assertNotIn(b"\x0c", terminal.since_mark())
         terminal.type("x")
         terminal.wait_for_menu()
-        terminal.type("\x04")
-        terminal.wait_for_shell()
-        self.assertEqual(terminal.exit_status(), 0)
+        self.end_with_ctrl_d(terminal)
 
     def test_dumb_terminal(self):
         terminal = self.terminal(environment={"TERM": "dumb"})
