@@ -330,11 +330,16 @@ def answers_typed_ahead(session):
     session.wait_for_screen("the 8 typed with the pause's key stands after the menu's prompt", MENU + "8")
     session.keys("BackSpace")
     session.wait_for_screen("Backspace removes it", MENU)
-    session.type("8\n2\n")
+    # xdotool types a line end as Ctrl-J: Enter is a key of its own.
+    session.type("8")
+    session.keys("Return")
+    session.type("2")
+    session.keys("Return")
     # The 2's line end is the question's: an empty line, which answers nothing.
     another = session.wait_for_screen("the pause took the 2, and the question waits", ANOTHER + "\n")
     session.still_shows("the question after the pause that took the 2", another)
-    session.type("2\n")
+    session.type("2")
+    session.keys("Return")
     session.wait_for_end("answer 2 at the last question ends the program", STEP_TIMEOUT)
 
 
