@@ -69,15 +69,22 @@ class Terminal:
             command, arguments = "/usr/bin/dash", ["-i"]
         else:
             command, arguments = "/bin/bash", ["--norc", "--noprofile", "-i"]
-        # Python ignores SIGPIPE and the shell would pass that on: a user's shell does not.
         self.child = pexpect.spawn(command, arguments, env=env, cwd=self.directory,
-                                   dimensions=(LINES, COLUMNS),
-                                   preexec_fn=lambda: signal.signal(signal.SIGPIPE, signal.SIG_DFL))
+                                   dimensions=(LINES, COLUMNS), preexec_fn=self.default_signals)
         self.screen = pyte.Screen(COLUMNS, LINES)
         self.stream = pyte.ByteStream(self.screen)
         self.log = bytearray()
         self.mark = 0
         self.wait_for(lambda: self.since_mark().endswith(SHELL_PROMPT.encode()), "the shell's prompt")
+
+    @staticmethod
+    def default_signals():
+        """A user's shell starts with these at their defaults, and passes an ignored one on to
+        the program. Python ignores SIGPIPE, and a suite started in the background of a shell
+        without job control (`... &` in a script, a CI runner) inherits Ctrl-C and Ctrl-\\
+        ignored: the program would then rightly keep them ignored."""
+        for number in (signal.SIGPIPE, signal.SIGINT, signal.SIGQUIT):
+            signal.signal(number, signal.SIG_DFL)
 
     def close(self):
         self.child.close(force=True)
