@@ -160,8 +160,9 @@ extern "C" void on_stop_signal(int) {
     ::sigaddset(&stop_only, SIGTSTP);
     ::sigprocmask(SIG_UNBLOCK, &stop_only, nullptr);
     ::raise(SIGTSTP);
-    // Continued (the continue handler has already set the key mode again), or never
-    // stopped at all because nobody could continue an orphaned job: then set it here.
+    // Continued, or never stopped at all because nobody could continue an orphaned job: the
+    // key mode is set again here. The continue handler, held back until this one returns,
+    // sets it once more.
     set_disposition(SIGTSTP, on_stop_signal);
     if (waiting_for_key != 0) {
         apply_in_foreground(terminal_for_key);
