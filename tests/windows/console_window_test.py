@@ -125,12 +125,21 @@ class Session:
         self.test.xdotool("type", "--delay", "0", text)
 
     def read(self):
-        result = subprocess.run([*self.test.wine, self.test.reader, self.owner],
-                                capture_output=True, encoding="utf-8", errors="replace",
-                                env=self.test.environment, timeout=STEP_TIMEOUT)
-        if result.returncode != 0:
-            raise Failure(f"the screen could not be read (status {result.returncode}):"
-                          f" {result.stderr.strip()}")
+        # On a loaded machine a start of the reader under Wine now and then ends with status 1
+        # and nothing said, the program's console being there all along: a read that fails
+        # is tried again, up to the step's deadline.
+        deadline = time.monotonic() + STEP_TIMEOUT
+        while True:
+            result = subprocess.run([*self.test.wine, self.test.reader, self.owner],
+                                    capture_output=True, encoding="utf-8", errors="replace",
+                                    env=self.test.environment, timeout=STEP_TIMEOUT)
+            if result.returncode == 0:
+                break
+            if time.monotonic() >= deadline:
+                raise Failure(f"the screen could not be read (status {result.returncode}):"
+                              f" {result.stderr.strip()}")
+            print(f"  the screen could not be read (status {result.returncode}), trying again")
+            time.sleep(0.2)
         screen = Screen(result.stdout)
         # Whatever the screen, a control character shown as text is the fault this suite
         # was written for: an escape sequence, or a form feed drawn as a glyph of its own.
