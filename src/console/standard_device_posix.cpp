@@ -226,11 +226,12 @@ bool take_terminal_state() {
 }
 
 void collect_signals_that_touch_the_terminal() {
-    sigset_t& signals = signals_that_touch_the_terminal;
-    ::sigemptyset(&signals);
-    for_each_fatal_signal([&signals](int signal_number) { ::sigaddset(&signals, signal_number); });
-    ::sigaddset(&signals, SIGTSTP);
-    ::sigaddset(&signals, SIGCONT);
+    ::sigemptyset(&signals_that_touch_the_terminal);
+    for_each_fatal_signal([](int signal_number) {
+        ::sigaddset(&signals_that_touch_the_terminal, signal_number);
+    });
+    ::sigaddset(&signals_that_touch_the_terminal, SIGTSTP);
+    ::sigaddset(&signals_that_touch_the_terminal, SIGCONT);
 }
 
 // Changes the flag and the terminal as one step. The handlers' signals are blocked in
