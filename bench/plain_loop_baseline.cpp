@@ -1,6 +1,7 @@
-// The yardstick for scripts/bench: the same dialogue as the program's pool choices on the
-// same piped input (menu choice, count, another-choice answer), but every die drawn one by
-// one from the C library's rand, as a plain loop does it.
+// The yardstick for scripts/bench: reads the same piped input as the program's pool choices
+// (menu choice, count, another-choice answer) and writes only the total, every die drawn one
+// by one from the C library's rand, as a plain loop does it. None of the dialogue's screens
+// are written, so the ratio measures the pool's sum, not the texts around it.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>

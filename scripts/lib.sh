@@ -96,7 +96,8 @@ make_web_page() {
     (cd "$source/web" && npm ci --no-audit --no-fund --loglevel=error) || return 1
     (cd "$source" && cmake --preset web >/dev/null && cmake --build --preset web -j2 --target dice) ||
         return 1
-    node "$source/web/make_page.mjs" "$source/build/web/src/dice.js" "$source/LICENSE" "$output"
+    mkdir -p "$(dirname "$output")" &&
+        node "$source/web/make_page.mjs" "$source/build/web/src/dice.js" "$source/LICENSE" "$output"
 }
 
 # windows_manual PAGE: the manual page as the Windows zip's MANUAL.txt holds it, before its

@@ -1,4 +1,5 @@
 #include "dice/random_source.hpp"
+#include "dice/dice_pools.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 # from the committed seed corpus, under AddressSanitizer and UndefinedBehaviorSanitizer.
 # Any crash, sanitizer report, broken property or input taking over 10 s fails the stage.
 # shellcheck shell=bash
+. "$(dirname "${BASH_SOURCE[0]}")/../stage_alone.sh"
 
 # libclang-rt-dev follows Debian's default clang, whatever its version.
 ensure_packages clang libclang-rt-dev

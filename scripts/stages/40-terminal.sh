@@ -3,6 +3,7 @@
 # with the terminal's modes compared before and after. Needs no terminal of its own, so it
 # runs the same under CI. Debian's own Python, since another one may come first on PATH.
 # shellcheck shell=bash
+. "$(dirname "${BASH_SOURCE[0]}")/../stage_alone.sh"
 
 ensure_packages python3 python3-pexpect python3-pyte dash bash coreutils
 

@@ -3,6 +3,7 @@
 # which CMake starts for every cross-built program (no binfmt registration needed). armhf is
 # the build where long, size_t and (unless asked otherwise) time_t are 32 bits wide.
 # shellcheck shell=bash
+. "$(dirname "${BASH_SOURCE[0]}")/../stage_alone.sh"
 
 ensure_packages g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user-static googletest python3 file
 

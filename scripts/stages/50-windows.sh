@@ -1,6 +1,7 @@
 # Cross-builds dice.exe and the unit tests for 64-bit Windows, then runs the unit tests, the
 # piped cases and a session on a terminal against dice.exe under Wine.
 # shellcheck shell=bash
+. "$(dirname "${BASH_SOURCE[0]}")/../stage_alone.sh"
 
 ensure_packages g++-mingw-w64-x86-64-posix wine wine64 googletest tmux
 

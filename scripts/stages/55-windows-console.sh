@@ -3,6 +3,7 @@
 # console's buffer back. Runs after 50-windows, whose build folder and Wine configuration it
 # shares.
 # shellcheck shell=bash
+. "$(dirname "${BASH_SOURCE[0]}")/../stage_alone.sh"
 
 ensure_packages g++-mingw-w64-x86-64-posix wine wine64 googletest xvfb xdotool python3
 
@@ -23,5 +24,7 @@ build=build/windows-cross
 # timeout of its own, so the test's deadlines measure the program alone.
 timeout 180 wine "$build/src/dice.exe" </dev/null >/dev/null
 
-timeout 120 python3 tests/windows/console_window_test.py "$build/src/dice.exe" \
+# Every step of the test has a deadline of its own; this only ends a run that hangs, and
+# leaves a loaded machine the minutes that a whole run can take there.
+timeout 600 python3 tests/windows/console_window_test.py "$build/src/dice.exe" \
     "$build/tests/screen_reader.exe" "$build/tests/real_console_tests.exe"

@@ -3,6 +3,7 @@
 # chromium must write the same bytes, line ends aside, so that a player's rolls do not depend on the machine. The stage
 # builds the programs it compares (nothing to do after the stages that build them).
 # shellcheck shell=bash
+. "$(dirname "${BASH_SOURCE[0]}")/../stage_alone.sh"
 
 ensure_packages python3 qemu-user-static g++-aarch64-linux-gnu g++-arm-linux-gnueabihf \
     g++-mingw-w64-x86-64-posix wine wine64 googletest libgtest-dev chromium

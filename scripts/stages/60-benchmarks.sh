@@ -10,6 +10,7 @@
 # screen, with the same margin; the time from loading to the first screen and the page's size
 # are printed.
 # shellcheck shell=bash
+. "$(dirname "${BASH_SOURCE[0]}")/../stage_alone.sh"
 
 ensure_build_tools
 ensure_packages libbenchmark-dev coreutils

@@ -9,6 +9,7 @@
 # likewise, played under qemu-user; the static Linux programs unpacked, looked at with `file`
 # and readelf, and played natively or under qemu-user.
 # shellcheck shell=bash
+. "$(dirname "${BASH_SOURCE[0]}")/../stage_alone.sh"
 
 ensure_packages git lintian devscripts wine wine64 python3 python3-pefile unzip groff-base \
     man-db bsdextrautils qemu-user-static file binutils desktop-file-utils icoutils chromium

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 
 #include "console/console.hpp"
 #include "console/device.hpp"
+#include "console/typed_ahead.hpp"
 
 namespace console {
 
@@ -29,8 +29,6 @@ public:
     int end_after_output_failure(const output_failed& failure);
 
 private:
-    void read_rest_of_key(unsigned char first);
-
     bool input_is_terminal_ = false;
     bool output_is_terminal_ = false;
     bool clear_with_escape_sequences_ = false;
@@ -41,8 +39,7 @@ private:
     // first. A press is read only while fewer than `most_typed_ahead` of them wait here, so
     // that a flood held together by its lack of gaps cannot grow this without bound.
     static constexpr std::size_t most_typed_ahead = 4096;
-    std::string typed_ahead_;
-    std::size_t typed_ahead_position_ = 0;
+    typed_ahead typed_ahead_;
 };
 
 }  // namespace console

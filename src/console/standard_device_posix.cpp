@@ -10,9 +10,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "console/key_decoder.hpp"
 #include "console/standard_device.hpp"
+#include "console/typed_ahead.hpp"
 
 namespace console {
 namespace {
@@ -31,10 +33,12 @@ bool terminal_state_taken = false;
 // reported, not a silent end.
 bool broken_pipe_ends_the_program = true;
 
-// Every signal that we can catch and whose default action ends the process: Ctrl-C,
+// The signals that we can catch and whose default action ends the process: Ctrl-C,
 // Ctrl-\, kill, hang-up, but also a timer or a user signal that nobody meant for us, a
 // limit reached, and the crashes. Each ends the program, once its handler has put the
-// terminal back. Beside them, SIGTSTP and SIGCONT have handlers that touch the terminal too.
+// terminal back. All but SIGPIPE: a reader that goes away is a failed write, which the
+// device reports itself (see its constructor). Beside them, SIGTSTP and SIGCONT have
+// handlers that touch the terminal too.
 constexpr std::array fatal_signals = {
     SIGHUP,    SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
     SIGXFSZ,   SIGIO,  SIGSYS,  SIGABRT, SIGBUS,  SIGFPE,  SIGILL,  SIGSEGV,   SIGTRAP,
@@ -73,11 +77,19 @@ void apply(const struct termios& mode) {
     }
 }
 
+// The signals whose handlers read `waiting_for_key` and change the terminal; filled in by the
+// device before it installs any handler.
+sigset_t signals_that_touch_the_terminal;
+
+// Each handler runs with all of those blocked, so that no other one runs inside it: a Ctrl-Z
+// or a continue landing in the Ctrl-C handler after its restore would put the key mode back,
+// and the program would then die leaving the terminal so. A signal that comes meanwhile waits
+// for the handler's end.
 void set_disposition(int signal_number, void (*handler)(int)) {
     struct sigaction action {};
     action.sa_handler = handler;
     action.sa_flags = SA_RESTART;
-    ::sigemptyset(&action.sa_mask);
+    action.sa_mask = signals_that_touch_the_terminal;
     ::sigaction(signal_number, &action, nullptr);
 }
 
@@ -127,6 +139,9 @@ void apply_in_foreground(const struct termios& mode) {
 extern "C" void on_fatal_signal(int signal_number) {
     if (waiting_for_key != 0) {
         apply_in_foreground(terminal_as_found);
+        // For good: a stop that is delivered after this handler and before the death (one
+        // whose number comes before a real-time signal's) must not set the key mode again.
+        set_flag(waiting_for_key, 0);
     }
     set_disposition(signal_number, SIG_DFL);
     // Blocked while this handler runs: delivered, with its default action, on return.
@@ -145,8 +160,9 @@ extern "C" void on_stop_signal(int) {
     ::sigaddset(&stop_only, SIGTSTP);
     ::sigprocmask(SIG_UNBLOCK, &stop_only, nullptr);
     ::raise(SIGTSTP);
-    // Continued (the continue handler has already set the key mode again), or never
-    // stopped at all because nobody could continue an orphaned job: then set it here.
+    // Continued, or never stopped at all because nobody could continue an orphaned job: the
+    // key mode is set again here. The continue handler, held back until this one returns,
+    // sets it once more.
     set_disposition(SIGTSTP, on_stop_signal);
     if (waiting_for_key != 0) {
         apply_in_foreground(terminal_for_key);
@@ -209,14 +225,13 @@ bool take_terminal_state() {
     return true;
 }
 
-// The signals whose handlers read `waiting_for_key` and change the terminal.
-sigset_t signals_that_touch_the_terminal() {
-    sigset_t signals;
-    ::sigemptyset(&signals);
-    for_each_fatal_signal([&signals](int signal_number) { ::sigaddset(&signals, signal_number); });
-    ::sigaddset(&signals, SIGTSTP);
-    ::sigaddset(&signals, SIGCONT);
-    return signals;
+void collect_signals_that_touch_the_terminal() {
+    ::sigemptyset(&signals_that_touch_the_terminal);
+    for_each_fatal_signal([](int signal_number) {
+        ::sigaddset(&signals_that_touch_the_terminal, signal_number);
+    });
+    ::sigaddset(&signals_that_touch_the_terminal, SIGTSTP);
+    ::sigaddset(&signals_that_touch_the_terminal, SIGCONT);
 }
 
 // Changes the flag and the terminal as one step. The handlers' signals are blocked in
@@ -226,9 +241,8 @@ sigset_t signals_that_touch_the_terminal() {
 // Ctrl-C or Ctrl-Z in between skips the restore; with the terminal restored first, a
 // continue in between puts the key mode back for good.
 void change_terminal_and_flag(const struct termios& mode, sig_atomic_t flag) {
-    const sigset_t signals = signals_that_touch_the_terminal();
     sigset_t previous;
-    ::pthread_sigmask(SIG_BLOCK, &signals, &previous);
+    ::pthread_sigmask(SIG_BLOCK, &signals_that_touch_the_terminal, &previous);
     set_flag(waiting_for_key, flag);
     apply(mode);
     ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
@@ -281,6 +295,27 @@ std::size_t read_input(void* buffer, std::size_t size) {
 
 bool read_byte(unsigned char& byte) { return read_input(&byte, 1) == 1; }
 
+// Whether the user had the terminal show what is typed, as the line mode of a shell does.
+bool terminal_echoes_input() {
+    return terminal_state_taken && (terminal_as_found.c_lflag & ECHO) != 0;
+}
+
+// Shows typed characters where the terminal shows its own echo: on the terminal of the
+// keyboard, which is also where the prompts are when the output is not redirected. A
+// descriptor opened for reading only shows nothing; the answers still count.
+void echo_to_terminal(std::string_view shown) {
+    while (!shown.empty()) {
+        const ssize_t written = ::write(STDIN_FILENO, shown.data(), shown.size());
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return;
+        }
+        shown.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
 // The bytes of one key press come from the terminal together; a gap this long means the
 // key is complete.
 bool byte_follows_at_once() {
@@ -307,6 +342,7 @@ standard_device::standard_device() {
         (terminal_type == nullptr || std::strcmp(terminal_type, "dumb") != 0);
 
     if (input_is_terminal_) {
+        collect_signals_that_touch_the_terminal();
         for_each_fatal_signal(
             [](int signal_number) { install_where_default(signal_number, on_fatal_signal); });
         install_where_default(SIGTSTP, on_stop_signal);
@@ -358,40 +394,16 @@ int standard_device::end_after_output_failure(const output_failed& failure) {
 }
 
 std::size_t standard_device::read(char* buffer, std::size_t size) {
-    if (typed_ahead_position_ < typed_ahead_.size()) {
-        const std::size_t count = typed_ahead_.copy(buffer, size, typed_ahead_position_);
-        typed_ahead_position_ += count;
-        if (typed_ahead_position_ == typed_ahead_.size()) {
-            typed_ahead_.clear();
-            typed_ahead_position_ = 0;
+    if (!typed_ahead_.empty()) {
+        const std::size_t count = typed_ahead_.take_line(buffer, size);
+        // Read in the pause's mode, these were never echoed: shown now, as the prompt takes
+        // them, where the terminal would have shown them, so that what is answered is seen.
+        if (terminal_echoes_input()) {
+            echo_to_terminal(echo_of({buffer, count}));
         }
         return count;
     }
     return read_input(buffer, size);
-}
-
-// A key such as an arrow or a non-ASCII letter sends several bytes, and an emoji with its
-// skin tone, a flag or an input method's word sends several characters: all of it belongs to
-// the one key press, or the rest would turn up as input to the next prompt. Plain ASCII that
-// comes in the same burst is kept for the answers, in the order it came.
-void standard_device::read_rest_of_key(unsigned char first) {
-    key_decoder decoder;
-    decoder.add(first);
-    std::array<char, 64> burst{};
-    while (typed_ahead_.size() - typed_ahead_position_ < most_typed_ahead &&
-           byte_follows_at_once()) {
-        const std::size_t received = read_input(burst.data(), burst.size());
-        if (received == 0) {
-            return;
-        }
-        for (std::size_t index = 0; index < received; ++index) {
-            const char byte = burst[index];
-            if (decoder.add(static_cast<unsigned char>(byte)) ==
-                key_decoder::verdict::not_part_of_key) {
-                typed_ahead_.push_back(byte);
-            }
-        }
-    }
 }
 
 void standard_device::wait_for_key() {
@@ -400,13 +412,15 @@ void standard_device::wait_for_key() {
     }
     const key_mode_guard guard;
     unsigned char key = 0;
-    if (typed_ahead_position_ < typed_ahead_.size()) {
+    if (!typed_ahead_.empty()) {
         // Typed ahead and not read by anyone yet: like any key typed ahead, it answers the pause.
-        key = static_cast<unsigned char>(typed_ahead_[typed_ahead_position_++]);
+        key = static_cast<unsigned char>(typed_ahead_.take_key());
     } else if (!read_byte(key)) {
         return;
     }
-    read_rest_of_key(key);
+    typed_ahead_.read_rest_of_key(key, most_typed_ahead, [](char* buffer, std::size_t size) {
+        return byte_follows_at_once() ? read_input(buffer, size) : std::size_t{0};
+    });
 }
 
 void standard_device::clear_screen() {

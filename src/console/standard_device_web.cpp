@@ -5,10 +5,8 @@
 // the awaited bytes are there.
 #include <emscripten.h>
 
-#include <array>
-#include <cstring>
+#include <string>
 
-#include "console/key_decoder.hpp"
 #include "console/standard_device.hpp"
 #include "menu/menu.hpp"
 
@@ -80,13 +78,13 @@ int standard_device::end_after_output_failure(const output_failed&) {
 }
 
 std::size_t standard_device::read(char* buffer, std::size_t size) {
-    if (typed_ahead_position_ < typed_ahead_.size()) {
-        const std::size_t count = typed_ahead_.copy(buffer, size, typed_ahead_position_);
-        typed_ahead_position_ += count;
-        if (typed_ahead_position_ == typed_ahead_.size()) {
-            typed_ahead_.clear();
-            typed_ahead_position_ = 0;
-        }
+    if (!typed_ahead_.empty()) {
+        // Read in the pause's mode, these were never echoed: shown now, as the prompt takes
+        // them, as on a terminal elsewhere, so that what is answered is seen. The page's
+        // terminal always shows what is typed.
+        const std::size_t count = typed_ahead_.take_line(buffer, size);
+        const std::string shown = echo_of({buffer, count});
+        write_to_terminal(shown.data(), shown.size());
         return count;
     }
     return read_input(buffer, size, -1);
@@ -95,36 +93,19 @@ std::size_t standard_device::read(char* buffer, std::size_t size) {
 // The same rule as on a Linux terminal: the first key, and whatever follows at once that can
 // never be an answer (the rest of an emoji, an escape sequence, an input method's word);
 // plain ASCII in the same burst stays for the answers.
-void standard_device::read_rest_of_key(unsigned char first) {
-    key_decoder decoder;
-    decoder.add(first);
-    std::array<char, 64> burst{};
-    while (typed_ahead_.size() - typed_ahead_position_ < most_typed_ahead) {
-        const std::size_t received =
-            read_input(burst.data(), burst.size(), key_bytes_gap_milliseconds);
-        if (received == 0) {
-            return;
-        }
-        for (std::size_t index = 0; index < received; ++index) {
-            const char byte = burst[index];
-            if (decoder.add(static_cast<unsigned char>(byte)) ==
-                key_decoder::verdict::not_part_of_key) {
-                typed_ahead_.push_back(byte);
-            }
-        }
-    }
-}
-
 void standard_device::wait_for_key() {
     const key_mode_guard guard;
     char key = 0;
-    if (typed_ahead_position_ < typed_ahead_.size()) {
+    if (!typed_ahead_.empty()) {
         // Typed ahead and not read by anyone yet: like any key typed ahead, it answers the pause.
-        key = typed_ahead_[typed_ahead_position_++];
+        key = typed_ahead_.take_key();
     } else if (read_input(&key, 1, -1) != 1) {
         return;
     }
-    read_rest_of_key(static_cast<unsigned char>(key));
+    typed_ahead_.read_rest_of_key(
+        static_cast<unsigned char>(key), most_typed_ahead, [](char* buffer, std::size_t size) {
+            return read_input(buffer, size, key_bytes_gap_milliseconds);
+        });
 }
 
 void standard_device::clear_screen() {

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-#include "console/console.hpp"
 #include "dice/pool_sum.hpp"
 
 namespace dice {
@@ -53,11 +52,5 @@ std::uint32_t seed_from_time(std::int64_t seconds);
 
 // One die of `sides` sides (at least 1): one draw, reduced to a face from 1 to `sides`.
 std::int32_t roll_die(random_source& source, std::int32_t sides);
-
-// Menu choices 2 to 7: asks how many dice of `sides` sides and shows their total.
-void roll_dice_pool(console::console& console, random_source& source, std::int32_t sides);
-
-// Menu choice 8: one die of 100 sides.
-void roll_percentile(console::console& console, random_source& source);
 
 }  // namespace dice

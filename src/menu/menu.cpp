@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "console/standard_device.hpp"
+#include "dice/dice_pools.hpp"
 #include "dice/to_hit.hpp"
 
 namespace menu {

@@ -5,7 +5,9 @@
 //
 // DICE_TEST_SIGNAL: the signal's number; DICE_TEST_SIGNAL_AT_CALL: which call, counting
 // from 1; DICE_TEST_SIGNAL_AFTER=1: after the change instead of before it. Without the
-// first two, every call goes straight through.
+// first two, every call goes straight through. DICE_TEST_THEN_SIGNAL: a second signal,
+// raised after the change of the call that follows: where the first signal's handler puts
+// the terminal back, a second signal lands inside that handler.
 #include <dlfcn.h>
 #include <signal.h>
 #include <termios.h>
@@ -20,6 +22,7 @@ tcsetattr_function real_tcsetattr = nullptr;
 int signal_to_raise = 0;
 long raise_at_call = 0;
 bool raise_after_change = false;
+int then_signal = 0;
 // Also called from the program's signal handlers: only plain counting from here on.
 volatile long calls = 0;
 
@@ -34,6 +37,7 @@ __attribute__((constructor)) void set_up() {
     signal_to_raise = static_cast<int>(number_from_environment("DICE_TEST_SIGNAL"));
     raise_at_call = number_from_environment("DICE_TEST_SIGNAL_AT_CALL");
     raise_after_change = number_from_environment("DICE_TEST_SIGNAL_AFTER") == 1;
+    then_signal = static_cast<int>(number_from_environment("DICE_TEST_THEN_SIGNAL"));
 }
 
 }  // namespace
@@ -47,6 +51,9 @@ extern "C" int tcsetattr(int descriptor, int when, const struct termios* mode) {
     const int result = real_tcsetattr(descriptor, when, mode);
     if (this_call && raise_after_change) {
         ::raise(signal_to_raise);
+    }
+    if (then_signal > 0 && signal_to_raise > 0 && calls == raise_at_call + 1) {
+        ::raise(then_signal);
     }
     return result;
 }

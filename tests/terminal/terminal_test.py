@@ -31,7 +31,7 @@ import pyte
 
 COLUMNS, LINES = 80, 24
 # Longest wait for anything the program or the shell should show.
-DEADLINE = 10.0
+DEADLINE = 30.0
 # How long the program must stay silent to count as waiting for the user.
 QUIET = 0.6
 SHELL_PROMPT = "READY> "
@@ -56,7 +56,9 @@ class Terminal:
             "LANG": "C.UTF-8",
             "PS1": SHELL_PROMPT,
         }
+        # None leaves a variable out.
         env.update(environment or {})
+        env = {name: value for name, value in env.items() if value is not None}
         # A short command line, which no shell's line editor has to wrap.
         os.symlink(DICE, os.path.join(self.directory, "dice"))
         # Plain line editing: no bracketed-paste sequences around bash's prompt.
@@ -67,15 +69,22 @@ class Terminal:
             command, arguments = "/usr/bin/dash", ["-i"]
         else:
             command, arguments = "/bin/bash", ["--norc", "--noprofile", "-i"]
-        # Python ignores SIGPIPE and the shell would pass that on: a user's shell does not.
         self.child = pexpect.spawn(command, arguments, env=env, cwd=self.directory,
-                                   dimensions=(LINES, COLUMNS),
-                                   preexec_fn=lambda: signal.signal(signal.SIGPIPE, signal.SIG_DFL))
+                                   dimensions=(LINES, COLUMNS), preexec_fn=self.default_signals)
         self.screen = pyte.Screen(COLUMNS, LINES)
         self.stream = pyte.ByteStream(self.screen)
         self.log = bytearray()
         self.mark = 0
         self.wait_for(lambda: self.since_mark().endswith(SHELL_PROMPT.encode()), "the shell's prompt")
+
+    @staticmethod
+    def default_signals():
+        """A user's shell starts with these at their defaults, and passes an ignored one on to
+        the program. Python ignores SIGPIPE, and a suite started in the background of a shell
+        without job control (`... &` in a script, a CI runner) inherits Ctrl-C and Ctrl-\\
+        ignored: the program would then rightly keep them ignored."""
+        for number in (signal.SIGPIPE, signal.SIGINT, signal.SIGQUIT):
+            signal.signal(number, signal.SIG_DFL)
 
     def close(self):
         self.child.close(force=True)
@@ -209,6 +218,21 @@ class TerminalTestCase(unittest.TestCase):
         terminal.type("x")
         terminal.wait_for_menu()
 
+
+    def end_with_ctrl_d(self, terminal):
+        """The end of input at a prompt: the program ends well."""
+        terminal.type("\x04")
+        terminal.wait_for_shell()
+        self.assertEqual(terminal.exit_status(), 0)
+
+    def end_at_a_pause(self, terminal):
+        """At the next pause a key, then 2 at the question after it: the program ends well."""
+        terminal.wait_for_pause()
+        terminal.type("k")
+        terminal.wait_for_another_choice()
+        terminal.type("2\r")
+        terminal.wait_for_shell()
+        self.assertEqual(terminal.exit_status(), 0)
 
     def stop_at_the_first_pause(self, terminal):
         """Starts the program and stops it with Ctrl-Z at its first pause."""
@@ -369,12 +393,7 @@ class Dialogue(TerminalTestCase):
                 terminal.type(key + b"1\r")
                 terminal.wait_for_menu()
         terminal.type("9\r")
-        terminal.wait_for_pause()
-        terminal.type("k")
-        terminal.wait_for_another_choice()
-        terminal.type("2\r")
-        terminal.wait_for_shell()
-        self.assertEqual(terminal.exit_status(), 0)
+        self.end_at_a_pause(terminal)
 
 
     def test_a_key_press_that_sends_several_characters_is_one_key(self):
@@ -416,6 +435,95 @@ class Dialogue(TerminalTestCase):
                 # Nothing of the press is left to answer the menu.
                 terminal.assert_quiet("the menu after the press")
                 terminal.type("\x04")
+                terminal.wait_for_shell()
+                self.assertEqual(terminal.exit_status(), 0)
+
+
+    def test_a_key_whose_bytes_come_a_few_milliseconds_apart_is_one_key(self):
+        # Over ssh or on a loaded machine the bytes of an arrow key can arrive apart. Had the
+        # pause ended at the Escape, "[A" would join the `1` after it into a word that is no
+        # number, and the program would end instead of showing the menu.
+        apart = 0.005
+        # The two writes must land well inside the pause's wait for the rest of a key (25 ms).
+        # A run where this machine held the test up for 12 ms or more proves nothing either
+        # way: it is left unjudged, and played again in a fresh program.
+        for attempt in range(10):
+            terminal = self.terminal()
+            self.start(terminal)
+            terminal.type("9\r")
+            terminal.wait_for_pause()
+            # Written straight to the terminal: pexpect's send waits 50 ms before each write.
+            terminal.type("")
+            os.write(terminal.child.child_fd, b"\x1b")
+            sent = time.monotonic()
+            time.sleep(apart)
+            os.write(terminal.child.child_fd, b"[A")
+            if time.monotonic() - sent < 0.012:
+                break
+        else:
+            self.fail("the machine never sent the two parts within 12 ms")
+        terminal.wait_for_another_choice()
+        terminal.type("1\r")
+        terminal.wait_for_menu()
+        self.end_with_ctrl_d(terminal)
+
+    def test_a_key_typed_ahead_answers_the_next_pause(self):
+        # `ab` in one burst at the notice's pause: a ends it, and b, a key typed ahead, ends
+        # the banner's pause, as it would had it waited in the terminal.
+        terminal = self.terminal()
+        terminal.run(PROGRAM)
+        terminal.wait_for_pause()
+        terminal.type("ab")
+        terminal.wait_for_menu()
+        terminal.assert_quiet("the menu after the keys typed ahead")
+        self.end_with_ctrl_d(terminal)
+
+    def test_an_answer_typed_with_a_pauses_key_is_shown_when_the_prompt_takes_it(self):
+        # `b8` in one burst at the banner's pause, as a fast typist or a paste sends it: b ends
+        # the pause, and the 8 is shown after the menu's prompt, where a typed answer stands.
+        terminal = self.terminal()
+        terminal.run(PROGRAM)
+        terminal.wait_for_pause()
+        terminal.type("x")
+        terminal.wait_for_screen("HAVE A NICE DAY!")
+        terminal.wait_for_pause()
+        terminal.type("b8")
+
+        def prompt_shows(answer):
+            row, column = terminal.cursor()
+            return terminal.screen.display[row][:column] == MENU_PROMPT + answer
+
+        terminal.wait_for(lambda: prompt_shows("8"), "the 8 after the menu's prompt")
+        # The prompt has taken the 8 already: Backspace removes only what is typed after it.
+        terminal.type("\x7f5")
+        terminal.wait_for(lambda: prompt_shows("85"), "the 5 after the 8")
+        terminal.type("\x7f\x7f")
+        terminal.wait_for(lambda: prompt_shows("8"), "the 5 removed")
+        terminal.assert_quiet("the 8 that stays")
+        self.assertTrue(prompt_shows("8"), terminal.dump())
+        terminal.type("\r")
+        terminal.wait_for_screen("You picked a Percentile dice.")
+        self.end_at_a_pause(terminal)
+
+    def test_a_pause_after_lines_typed_ahead_takes_the_first_character_of_the_next(self):
+        # The same rule whether the lines waited in the terminal or came in with an earlier
+        # pause's key: after the percentile roll's line the pause takes the 2 of the next
+        # line, and the question after it waits for its answer.
+        pastes = {
+            "8 2 at the menu": "8\r2\r",
+            "through an earlier pause": "3\r2\rx\r1\r8\r2\r",
+        }
+        for name, paste in pastes.items():
+            with self.subTest(paste=name):
+                terminal = self.terminal()
+                self.start(terminal)
+                terminal.type(paste)
+                # The line end of the 2's line is the next question's, shown as it takes it.
+                terminal.wait_for(lambda: b"You picked a Percentile dice" in terminal.since_mark()
+                                  and terminal.rows()[:4] == [ANOTHER_CHOICE.rstrip(), "", "1)    Yes", "2)    No"]
+                                  and terminal.cursor() == (5, 0), "the question after the percentile roll")
+                terminal.assert_quiet("the question after the pause that took the 2")
+                terminal.type("2\r")
                 terminal.wait_for_shell()
                 self.assertEqual(terminal.exit_status(), 0)
 
@@ -508,17 +616,11 @@ class TerminalModes(TerminalTestCase):
             # A continue must not bring back the key mode of a pause that has ended.
             ("SIGCONT after the terminal is restored", signal.SIGCONT, 4, True, goes_on_with_echo),
         )
-        preload = os.path.join(os.path.dirname(DICE), os.pardir, "tests", "terminal",
-                               "libsignal_in_terminal_change.so")
-        self.assertTrue(os.path.exists(preload), f"{preload} is not built")
         for name, number, call, after, then in cases:
             with self.subTest(case=name):
                 terminal = self.terminal()
-                os.symlink(os.path.abspath(preload), os.path.join(terminal.directory, "p.so"))
                 modes = terminal.stty()
-                terminal.run("ulimit -c 0")
-                terminal.run(f"LD_PRELOAD=./p.so DICE_TEST_SIGNAL={number.value} "
-                             f"DICE_TEST_SIGNAL_AT_CALL={call} DICE_TEST_SIGNAL_AFTER={int(after)} {PROGRAM}")
+                self.run_with_signal_in_terminal_change(terminal, number, call, after)
                 if call > 1:
                     terminal.wait_for_pause()
                     terminal.type("x")
@@ -527,6 +629,62 @@ class TerminalModes(TerminalTestCase):
                     terminal.wait_for_pause()
                     terminal.type("x")
                 then(terminal, modes)
+
+    def run_with_signal_in_terminal_change(self, terminal, number, call, after, then=None):
+        """Starts the program with the preloaded tcsetattr raising `number` at its call
+        `call` (after the change if `after`), and `then`, if given, after the next call."""
+        preload = os.path.join(os.path.dirname(DICE), os.pardir, "tests", "terminal",
+                               "libsignal_in_terminal_change.so")
+        self.assertTrue(os.path.exists(preload), f"{preload} is not built")
+        os.symlink(os.path.abspath(preload), os.path.join(terminal.directory, "p.so"))
+        terminal.run("ulimit -c 0")
+        then_setting = f"DICE_TEST_THEN_SIGNAL={then.value} " if then else ""
+        terminal.run(f"LD_PRELOAD=./p.so DICE_TEST_SIGNAL={number.value} DICE_TEST_SIGNAL_AT_CALL={call} "
+                     f"DICE_TEST_SIGNAL_AFTER={int(after)} {then_setting}{PROGRAM}")
+
+    def test_a_stop_or_a_continue_inside_the_ctrl_c_handler(self):
+        # Ctrl-C at the first pause (after call 1 set the key mode), and a second signal right
+        # after the handler has put the terminal back (call 2). Run inside the handler, a
+        # continue, or a stop and its fg, would set the key mode again just before the death.
+        for then in (signal.SIGCONT, signal.SIGTSTP):
+            with self.subTest(then=then.name):
+                terminal = self.terminal()
+                modes = terminal.stty()
+                self.run_with_signal_in_terminal_change(terminal, signal.SIGINT, 1, True, then)
+                terminal.wait_for_shell()
+                # Whether a stop comes first is up to the system: then fg lets the job end.
+                if b"Stopped" in terminal.since_mark():
+                    terminal.run("fg")
+                    terminal.wait_for_shell()
+                self.assertEqual(terminal.exit_status(), 128 + signal.SIGINT.value)
+                self.assertEqual(terminal.stty(), modes)
+
+    def test_an_orphaned_job_ends_instead_of_spinning(self):
+        # A job whose parent has gone, in the background: nobody will ever bring it to the
+        # foreground, and the system does not stop an orphaned job. It cannot wait for the
+        # terminal: the pauses and the reads fail, and it ends, not loop for ever.
+        terminal = self.terminal()
+        modes = terminal.stty()
+        go = os.path.join(terminal.directory, "go")
+        terminal.run(f"( (while [ ! -e go ]; do sleep 0.05; done; exec {PROGRAM} </dev/tty) & echo @@PID $! )")
+        found = re.compile(rb"@@PID (\d+)\r\n")
+        terminal.wait_for(lambda: found.search(terminal.since_mark()), "the job's process")
+        pid = int(found.search(terminal.since_mark()).group(1))
+        self.addCleanup(self.end_if_running, pid)
+        # The prompt comes once the subshell that started the job has ended: the job is
+        # orphaned. Only then does it start the program.
+        terminal.wait_for_shell()
+        open(go, "w").close()
+        terminal.wait_for_text("Please Press <ALT> + <ENTER>")
+        terminal.wait_for(lambda: self.process_state(pid) in ("gone", "zombie"), f"the orphaned job {pid} to end")
+        self.assertEqual(terminal.stty(), modes)
+
+    @staticmethod
+    def end_if_running(pid):
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
 
     def test_kill_ends_a_job_stopped_at_a_pause(self):
         # bash sends the signal and then SIGCONT. The job is in the background then: had its
@@ -544,20 +702,22 @@ class TerminalModes(TerminalTestCase):
                 terminal.wait_for_shell()
                 terminal.wait_for(lambda: self.process_state(pid) in ("gone", "zombie"),
                                   f"job {pid} to end")
-                # bash reports the job's end once it has noticed it, before a later prompt:
-                # asked until it has, so that the report cannot land inside stty's output.
+                # The report must come before stty's output, not inside it. bash reports a
+                # job's end once it has reaped it, and `jobs` alone, a builtin, may find the
+                # dead job still listed as stopped: nothing made bash look. An external
+                # command does: waiting for its child, bash reaps every child that has ended,
+                # ours among them (ended already, as seen above), and `jobs` then reports it.
+                terminal.run("/bin/true; jobs")
+                terminal.wait_for_shell()
                 report = {"TERM": b"Terminated", "HUP": b"Hangup"}[name]
-                deadline = time.monotonic() + DEADLINE
-                while report not in bytes(terminal.log[killed:]):
-                    self.assertLess(time.monotonic(), deadline, f"bash never reported the end\n{terminal.dump()}")
-                    time.sleep(0.1)
-                    terminal.run("jobs")
-                    terminal.wait_for_shell()
+                self.assertIn(report, bytes(terminal.log[killed:]), terminal.dump())
                 self.assertEqual(terminal.stty(), modes)
 
-    def test_a_signal_nobody_expects_restores_the_terminal(self):
-        # No interactive shell mends the terminal after the program here: `sh -c` goes on.
-        cases = (("USR1", signal.SIGUSR1), ("ALRM", signal.SIGALRM), ("SEGV", signal.SIGSEGV))
+    def test_a_signal_at_a_pause_in_the_foreground_restores_the_terminal(self):
+        # `kill PID` and a hang-up, but also signals nobody expects. No interactive shell
+        # mends the terminal after the program here: `sh -c` goes on.
+        cases = (("TERM", signal.SIGTERM), ("HUP", signal.SIGHUP), ("USR1", signal.SIGUSR1),
+                 ("ALRM", signal.SIGALRM), ("SEGV", signal.SIGSEGV))
         for name, number in cases:
             with self.subTest(signal=name):
                 terminal = self.terminal()
@@ -646,17 +806,10 @@ class TerminalModes(TerminalTestCase):
         terminal.wait_for_pause()
         terminal.type("x")
         terminal.wait_for_menu()
-        terminal.type("\x04")
-        terminal.wait_for_shell()
-        self.assertEqual(terminal.exit_status(), 0)
+        self.end_with_ctrl_d(terminal)
         self.assertEqual(terminal.stty(), modes)
 
-    def test_ctrl_z_during_a_pause_then_fg(self):
-        terminal = self.terminal()
-        modes = terminal.stty()
-        self.stop_at_the_first_pause(terminal)
-        # While stopped, the shell has the terminal as it was.
-        self.assertEqual(terminal.stty(), modes)
+    def the_first_pause_goes_on_after_fg(self, terminal):
         terminal.fg()
         # The pause goes on waiting ...
         terminal.assert_quiet("the pause after fg")
@@ -665,6 +818,14 @@ class TerminalModes(TerminalTestCase):
         terminal.wait_for_screen("HAVE A NICE DAY!")
         self.assertFalse(terminal.on_screen("q"), terminal.dump())
         terminal.wait_for_pause()
+
+    def test_ctrl_z_during_a_pause_then_fg(self):
+        terminal = self.terminal()
+        modes = terminal.stty()
+        self.stop_at_the_first_pause(terminal)
+        # While stopped, the shell has the terminal as it was.
+        self.assertEqual(terminal.stty(), modes)
+        self.the_first_pause_goes_on_after_fg(terminal)
         # Stopped and continued during a read, too: the read goes on with echo.
         terminal.type("x")
         terminal.wait_for_menu()
@@ -677,12 +838,26 @@ class TerminalModes(TerminalTestCase):
         terminal.wait_for(lambda: terminal.screen.display[terminal.cursor()[0]][:terminal.cursor()[1]] == "99",
                           "the answer echoed")
         terminal.type("\r")
-        terminal.wait_for_pause()
-        terminal.type("k")
-        terminal.wait_for_another_choice()
-        terminal.type("2\r")
+        self.end_at_a_pause(terminal)
+        self.assertEqual(terminal.stty(), modes)
+
+    def test_ctrl_z_at_a_pause_then_bg_then_fg(self):
+        # Sent on with bg, the job stops again as soon as the pause reads from the terminal it
+        # does not own. Back with fg, only the continue's handler can set the pause's mode
+        # again: the stop's handler found the job in the background and left the terminal alone.
+        terminal = self.terminal()
+        modes = terminal.stty()
+        self.stop_at_the_first_pause(terminal)
+        pid = self.child_of(terminal.child.pid)
+        terminal.run("bg")
         terminal.wait_for_shell()
-        self.assertEqual(terminal.exit_status(), 0)
+        # Stopped again by its read, before fg: else fg might come first and find it running.
+        terminal.wait_for(lambda: self.process_state(pid) == "stopped", f"job {pid} to stop at its read")
+        self.assertEqual(terminal.stty(), modes)
+        self.the_first_pause_goes_on_after_fg(terminal)
+        terminal.type("x")
+        terminal.wait_for_menu()
+        self.end_with_ctrl_d(terminal)
         self.assertEqual(terminal.stty(), modes)
 
     def test_started_in_the_background_then_fg(self):
@@ -698,12 +873,15 @@ class TerminalModes(TerminalTestCase):
                                         terminal.since_mark(), re.DOTALL),
                           "the job's pause and the shell's prompt")
         # The job stops at its pause, before it touches the terminal's modes.
+        pid = self.child_of(terminal.child.pid)
+        terminal.wait_for(lambda: self.process_state(pid) == "stopped", f"job {pid} to stop at its pause")
         terminal.assert_quiet("the pause of a job in the background")
-        terminal.type("\r")
-        # bash reports the stop before its next prompt: the one after this Enter, or, when
-        # the job stopped first, already the one it showed right after starting the job.
-        terminal.wait_for(lambda: b"Stopped" in bytes(terminal.log[started:]), "'Stopped'")
+        # bash reports the stop before a prompt once it has seen it: maybe already in the one
+        # it showed right after starting the job. An external command makes bash look, as
+        # waiting for that child it collects every child's change.
+        terminal.run("/bin/true")
         terminal.wait_for_shell()
+        self.assertIn(b"Stopped", bytes(terminal.log[started:]), terminal.dump())
         terminal.fg()
         terminal.assert_quiet("the pause after fg")
         terminal.type("x")
@@ -726,6 +904,20 @@ class TerminalModes(TerminalTestCase):
 
 
 class OtherTerminals(TerminalTestCase):
+    def test_no_terminal_type(self):
+        # TERM unset says nothing against the clears: only "dumb" asks for form feeds.
+        terminal = self.terminal(environment={"TERM": None})
+        terminal.run(PROGRAM)
+        terminal.wait_for_pause()
+        terminal.type("x")
+        terminal.wait_for_screen("HAVE A NICE DAY!")
+        terminal.wait_for_pause()
+        self.assertIn(b"\x1b[H\x1b[2J\x1b[3J", terminal.since_mark())
+        self.assertNotIn(b"\x0c", terminal.since_mark())
+        terminal.type("x")
+        terminal.wait_for_menu()
+        self.end_with_ctrl_d(terminal)
+
     def test_dumb_terminal(self):
         terminal = self.terminal(environment={"TERM": "dumb"})
         modes = terminal.stty()

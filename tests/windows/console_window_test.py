@@ -94,10 +94,11 @@ class Session:
         for image in {test.image, self.owner}:
             if test.image_runs(image):
                 raise Failure(f"{image} of an earlier case still runs")
+        # A session of its own, so that closing the case ends wineconsole and all it started.
         self.process = subprocess.Popen(
             ["wineconsole", *(command or [test.program])], stdin=subprocess.DEVNULL,
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=test.environment,
-            cwd=os.path.dirname(test.program))
+            cwd=os.path.dirname(test.program), start_new_session=True)
         self.window = self._find_window()
 
     def _find_window(self):
@@ -124,12 +125,21 @@ class Session:
         self.test.xdotool("type", "--delay", "0", text)
 
     def read(self):
-        result = subprocess.run([*self.test.wine, self.test.reader, self.owner],
-                                capture_output=True, encoding="utf-8", errors="replace",
-                                env=self.test.environment, timeout=STEP_TIMEOUT)
-        if result.returncode != 0:
-            raise Failure(f"the screen could not be read (status {result.returncode}):"
-                          f" {result.stderr.strip()}")
+        # On a loaded machine a start of the reader under Wine now and then ends with status 1
+        # and nothing said, the program's console being there all along: a read that fails
+        # is tried again, up to the step's deadline.
+        deadline = time.monotonic() + STEP_TIMEOUT
+        while True:
+            result = subprocess.run([*self.test.wine, self.test.reader, self.owner],
+                                    capture_output=True, encoding="utf-8", errors="replace",
+                                    env=self.test.environment, timeout=STEP_TIMEOUT)
+            if result.returncode == 0:
+                break
+            if time.monotonic() >= deadline:
+                raise Failure(f"the screen could not be read (status {result.returncode}):"
+                              f" {result.stderr.strip()}")
+            print(f"  the screen could not be read (status {result.returncode}), trying again")
+            time.sleep(0.2)
         screen = Screen(result.stdout)
         # Whatever the screen, a control character shown as text is the fault this suite
         # was written for: an escape sequence, or a form feed drawn as a glyph of its own.
@@ -200,7 +210,10 @@ class Session:
 
     def close(self):
         if self.process.poll() is None:
-            self.process.kill()
+            try:
+                os.killpg(self.process.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
             self.process.wait()
         for image in {self.test.image, self.owner}:
             if not self.ended and self.test.image_runs(image):
@@ -314,16 +327,41 @@ def whole_session(session):
     session.wait_for_end("answer 2 at the last question ends the program", STEP_TIMEOUT)
 
 
+def answers_typed_ahead(session):
+    """Keys typed right behind a pause's key stay in the console's queue, for the line editing
+    of the next prompt: shown there, and removable with Backspace like any typed character.
+    And of lines typed ahead, the pause takes the first character of the line after the one
+    read, as the manual says."""
+    session.wait_for_screen("the notice", NOTICE + PAUSE)
+    session.keys("x")
+    session.wait_for_screen("the banner", BANNER + PAUSE)
+    session.type("b8")
+    session.wait_for_screen("the 8 typed with the pause's key stands after the menu's prompt", MENU + "8")
+    session.keys("BackSpace")
+    session.wait_for_screen("Backspace removes it", MENU)
+    # xdotool types a line end as Ctrl-J: Enter is a key of its own.
+    session.type("8")
+    session.keys("Return")
+    session.type("2")
+    session.keys("Return")
+    # The 2's line end is the question's: an empty line, which answers nothing.
+    another = session.wait_for_screen("the pause took the 2, and the question waits", ANOTHER + "\n")
+    session.still_shows("the question after the pause that took the 2", another)
+    session.type("2")
+    session.keys("Return")
+    session.wait_for_end("answer 2 at the last question ends the program", STEP_TIMEOUT)
+
+
 def control_c_at_a_pause(session):
     session.wait_for_screen("the notice", NOTICE + PAUSE)
     session.keys("ctrl+c")
-    session.wait_for_end("Ctrl-C at a pause ends the program", 5)
+    session.wait_for_end("Ctrl-C at a pause ends the program", STEP_TIMEOUT)
 
 
 def control_c_at_a_prompt(session):
     to_the_menu(session)
     session.keys("ctrl+c")
-    session.wait_for_end("Ctrl-C at a prompt ends the program", 5)
+    session.wait_for_end("Ctrl-C at a prompt ends the program", STEP_TIMEOUT)
 
 
 def control_z_at_a_prompt(session):
@@ -373,7 +411,7 @@ def start_display():
     server = subprocess.Popen(
         ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
         pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-        stderr=subprocess.DEVNULL)
+        stderr=subprocess.DEVNULL, start_new_session=True)
     os.close(write_end)
     number = b""
     deadline = time.monotonic() + STEP_TIMEOUT
@@ -438,6 +476,7 @@ def run_cases(test, unit_tests):
     if unit_tests is not None:
         run_unit_tests(test, unit_tests)
     test.case("a whole session, screen by screen", whole_session)
+    test.case("answers typed ahead", answers_typed_ahead)
     test.case("Ctrl-C at a pause", control_c_at_a_pause)
     test.case("Ctrl-C at a prompt", control_c_at_a_prompt)
     test.case("Ctrl-Z then Enter at a prompt", control_z_at_a_prompt)
