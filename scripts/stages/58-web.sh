@@ -6,6 +6,7 @@
 # of the page checked on the way; then the page's own tests (tests/web/page_test.mjs): keys at
 # a pause, editing, pastes, a pasted megabyte, Alt+Enter, taps, Play again, a phone with touch.
 # shellcheck shell=bash
+. "$(dirname "${BASH_SOURCE[0]}")/../stage_alone.sh"
 
 ensure_build_tools
 ensure_packages chromium python3
