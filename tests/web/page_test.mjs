@@ -128,7 +128,13 @@ async function untilEnded(page, now) {
 const tests = [
   ["the pause takes an emoji with a skin tone, an arrow key and Enter each as one key, " +
    "and plain ASCII that comes with a key stays for the answers", async () => {
-    const reference = await plainTranscript(["8", "1", "8", "2"]);
+    const plain = await plainTranscript(["8", "1", "8", "2"]);
+    // The answers typed with the pause's key are read in the pause's mode, where nothing is
+    // echoed: the program shows them when the question takes them, as on a terminal.
+    const question = "Would You Like To Make Another Choice? \n\n1)    Yes\n2)    No\n";
+    const shownAt = plain.indexOf(question) + question.length;
+    check(shownAt >= question.length, "the plain session never asks for another choice");
+    const reference = plain.slice(0, shownAt) + "1 8 " + plain.slice(shownAt);
     await withPage({}, async ({ page }) => {
       let now = await first(page);
       await page.keyboard.insertText("👍🏽");
