@@ -78,6 +78,9 @@ try {
     }
     now = await waitBeyond(page, now.waits);
   }
+  // A tapped key stays pressed (:active) for a moment after the tap: the picture shows none.
+  await page.waitForFunction(() => document.querySelector("#keys button:active") === null,
+    null, { polling: 10 });
   await drawn(page);
   const screenBefore = await screenText(page);
   await page.screenshot({ path: output });
