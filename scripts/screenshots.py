@@ -1,9 +1,13 @@
 #!/usr/bin/env python3
 """Takes the README's pictures from real runs of the program: a to-hit roll that fumbles, in
-xterm and in a Windows console window (Wine's console host).
+the web page at desktop and at phone size, in xterm and in a Windows console window (Wine's
+console host).
 
-usage: screenshots.py --linux DICE --windows DICE_EXE --reader SCREEN_READER_EXE
-                      --out FOLDER [--texts FOLDER]
+usage: screenshots.py --page PAGE_HTML --linux DICE --windows DICE_EXE
+                      --reader SCREEN_READER_EXE --out FOLDER [--texts FOLDER]
+
+The web page plays in headless chromium (tests/web/screenshot.mjs), its clock fixed on a second
+whose first rolls are the picture's fumble; its screen is read back as text from its terminal.
 
 Each run plays on a virtual X display of its own (Xvfb). Keys are typed with xdotool; what a
 window shows is read back as text: xterm's from the tmux session that it shows, the console's
@@ -15,11 +19,13 @@ to-hit roll onto a fumble, and the fumble onto a critical hit of the melee table
 A picture is taken only while the screen holds the fumble, the same text before and after the
 grab, and is written under a temporary name and renamed, so a failure never leaves a half-made
 picture in place of a good one. With --texts, each picture's screen text is written there too,
-for the screenshot stage to check. A step that fails (a display, xterm, tmux or Wine that does
-not start, a screen that never comes) is named, and the script exits 1.
+for the screenshot stage to check (and, for the phone, the on-screen keys that the picture
+shows whole). A step that fails (a browser, display, xterm, tmux or Wine that does not start,
+a screen that never comes) is named, and the script exits 1.
 """
 
 import argparse
+import json
 import os
 import re
 import shutil
@@ -51,6 +57,14 @@ ACTIONS = 3
 DOUBLE_DAMAGE = range(1, 16)
 XTERM_PICTURE = "fumble-xterm.png"
 WINDOWS_PICTURE = "fumble-windows-console.png"
+# The web page's pictures and their sizes in CSS pixels: a laptop's window, and a phone held
+# upright, played with taps on the on-screen keys, which its picture must show.
+WEB_PICTURES = (("fumble-web-desktop.png", "1280x800", False),
+                ("fumble-web-phone.png", "390x844", True))
+ON_SCREEN_KEYS = ["1", "2", "3", "4", "5", "6", "7", "8", "9", "0", "-", "\u232b", "Enter"]
+# The web page's clock is looked for from here on (2026-12-13), for a second that fumbles.
+FIRST_WEB_SECOND = 1797120000
+SCREENSHOT = os.path.join(ROOT, "tests", "web", "screenshot.mjs")
 
 
 class Failure(Exception):
@@ -59,6 +73,18 @@ class Failure(Exception):
 
 def fail(step, reason):
     raise Failure(f"step '{step}': {reason}")
+
+
+def fumbles_as_pictured(generator):
+    """Whether the generator's next draws are the picture's fumble (it draws them)."""
+    return (generator.die(20) == 1 and generator.die(20) in PARTY_MEMBER
+            and generator.die(10) == ACTIONS and generator.die(20) in DOUBLE_DAMAGE)
+
+
+def fumble_screen(generator):
+    """The screen of the fumble, from the generator just after the to-hit roll's natural 1."""
+    return ("YOU FUMBLED!\n\n " + PAUSE + WEAPON_QUESTION + "2\n"
+            + melee(generator.die(20), generator) + BONUS_QUESTION)
 
 
 def run(step, command, **options):
@@ -255,8 +281,7 @@ class Player:
             probe.state = generator.state
             for _ in range(draws):
                 probe.die(4)
-            if (probe.die(20) == 1 and probe.die(20) in PARTY_MEMBER and probe.die(10) == ACTIONS
-                    and probe.die(20) in DOUBLE_DAMAGE):
+            if fumbles_as_pictured(probe):
                 break
             draws += 1
         if draws > 0:
@@ -274,8 +299,7 @@ class Player:
         self.key("space")
         self.wait("the weapon question", shows(WEAPON_QUESTION))
         self.answer("2")
-        text = ("YOU FUMBLED!\n\n " + PAUSE + WEAPON_QUESTION + "2\n"
-                + melee(generator.die(20), generator) + BONUS_QUESTION)
+        text = fumble_screen(generator)
         self.wait("the fumble's result and the bonus question", shows_exactly(text, self.width))
         return text
 
@@ -293,18 +317,30 @@ def grab(player, expected, window, out, name, texts):
     """The window as a PNG, taken while the screen holds `expected` before and after."""
     step = f"{player.name}: take the picture"
     check = shows_exactly(expected, player.width)
+
+    def take(partial):
+        player.wait("the screen before the picture", check)
+        run(step, ["import", "-window", window, f"png:{partial}"], env=player.environment)
+        return {name + ".txt": player.wait("the screen after the picture", check)}
+
+    keep_picture(step, out, name, texts, take)
+
+
+def keep_picture(step, out, name, texts, take):
+    """Puts the picture that `take(path)` writes in `out` as `name`, optimised: under a
+    temporary name until it is whole. `take` gives the texts to keep beside it, by file name,
+    as lists of rows."""
     with tempfile.NamedTemporaryFile(dir=out, prefix=f".{name}.", suffix=".png",
                                      delete=False) as picture:
         partial = picture.name
     try:
-        player.wait("the screen before the picture", check)
-        run(step, ["import", "-window", window, f"png:{partial}"], env=player.environment)
-        rows = player.wait("the screen after the picture", check)
+        screens = take(partial)
         run(step, ["optipng", "-quiet", "-o5", "-strip", "all", partial])
         if texts:
             os.makedirs(texts, exist_ok=True)
-            with open(os.path.join(texts, name + ".txt"), "w", encoding="utf-8") as text:
-                text.write("\n".join(rows).rstrip("\n") + "\n")
+            for file_name, rows in screens.items():
+                with open(os.path.join(texts, file_name), "w", encoding="utf-8") as text:
+                    text.write("\n".join(rows).rstrip("\n") + "\n")
         os.chmod(partial, 0o644)
         os.replace(partial, os.path.join(out, name))
     finally:
@@ -417,11 +453,64 @@ def windows_console_fumble(program, reader, environment, processes, out, texts):
 
 
 # --- the web page ---------------------------------------------------------------------------------
-# The web page's pictures, at desktop and phone size, are taken here once the web build exists.
+
+def fumbling_second():
+    """The first second from FIRST_WEB_SECOND on whose first rolls are the picture's fumble."""
+    second = FIRST_WEB_SECOND
+    while not fumbles_as_pictured(Generator(second)):
+        second += 1
+    return second
+
+
+def web_fumble(page, processes, out, texts, scratch, name, size, phone):
+    """The page in headless chromium at `size`, its clock on a second that fumbles at once,
+    played to the fumble's bonus question: by keys, or on a phone by taps."""
+    step = f"web page at {size}: play to the fumble"
+    second = fumbling_second()
+    generator = Generator(second)
+    generator.die(20)
+    expected = render(fumble_screen(generator), 1000)[0]
+    while expected and not expected[-1]:
+        expected.pop()
+    report = os.path.join(scratch, name + ".json")
+    said = os.path.join(scratch, name + ".log")
+
+    def take(partial):
+        with open(said, "w", encoding="utf-8") as errors:
+            browser = processes.start(step, ["node", SCREENSHOT, "--second", str(second),
+                                             "--report", report, page, partial, size],
+                                      errors=errors)
+        try:
+            status = browser.wait(timeout=4 * STEP_TIMEOUT)
+        except subprocess.TimeoutExpired:
+            fail(step, "no picture in time")
+        with open(said, encoding="utf-8", errors="replace") as file:
+            complaint = file.read().strip()
+        if status == 3:
+            fail("start the browser (chromium)", complaint)
+        if status != 0:
+            fail(step, f"status {status}: {complaint}")
+        with open(report, encoding="utf-8") as file:
+            seen = json.load(file)
+        for moment in ("screenBefore", "screenAfter"):
+            rows = seen[moment].split("\n")
+            if rows != expected:
+                fail(step, f"the screen ({moment}) is not the fumble; it shows:\n"
+                     + "\n".join(f"|{row}|" for row in rows))
+        if phone and seen["visibleKeys"] != ON_SCREEN_KEYS:
+            fail(step, f"the picture shows the on-screen keys {seen['visibleKeys']} whole, "
+                       f"not {ON_SCREEN_KEYS}")
+        screens = {name + ".txt": rows}
+        if phone:
+            screens[name + ".keys.txt"] = seen["visibleKeys"]
+        return screens
+
+    keep_picture(step, out, name, texts, take)
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--page", required=True)
     parser.add_argument("--linux", required=True)
     parser.add_argument("--windows", required=True)
     parser.add_argument("--reader", required=True)
@@ -436,6 +525,11 @@ def main():
     environment = dict(os.environ, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
     try:
         with tempfile.TemporaryDirectory(prefix="dice-screenshots.") as scratch:
+            # The page first: it needs no display, and a browser that cannot start is told
+            # before the long runs under X and Wine.
+            for name, size, phone in WEB_PICTURES:
+                web_fumble(os.path.abspath(arguments.page), processes, out, arguments.texts,
+                           scratch, name, size, phone)
             environment["DISPLAY"] = start_display(processes)
             xterm_fumble(os.path.abspath(arguments.linux), environment, processes, out,
                          arguments.texts, scratch)

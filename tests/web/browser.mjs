@@ -1,7 +1,8 @@
 // What the tests of the web page share: Debian's chromium, headless and cut off from every
 // network, the page opened from disk with the clock fixed where a test needs it, and ways to
 // wait for what the program does.
-import { resolve } from "node:path";
+import { accessSync, constants } from "node:fs";
+import { delimiter, join, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
 import { createRequire } from "node:module";
 
@@ -11,10 +12,25 @@ const { chromium } = require(resolve(import.meta.dirname, "../../web/node_module
 // Long enough for a start on a machine under load; only a guard against a page that hangs.
 export const PATIENCE_MILLISECONDS = 30000;
 
+// Debian's chromium, found on the PATH as a shell finds it (so that a test can put one that
+// cannot start in its place).
+function chromiumPath() {
+  for (const folder of (process.env.PATH ?? "").split(delimiter)) {
+    const candidate = join(folder || ".", "chromium");
+    try {
+      accessSync(candidate, constants.X_OK);
+      return candidate;
+    } catch {
+      // Not in this folder.
+    }
+  }
+  return "/usr/bin/chromium";
+}
+
 // Playwright gives each launch a fresh profile folder of its own, and removes it on close.
 export async function launchBrowser() {
   const browser = await chromium.launch({
-    executablePath: "/usr/bin/chromium",
+    executablePath: chromiumPath(),
     headless: true,
     args: [
       "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",

@@ -3,17 +3,34 @@
 // the page's clock is set to a second whose first to-hit roll is a natural 1 (found with the
 // generator's model below), and the keys answer the menu and the weapon question.
 //
-// usage: node tests/web/screenshot.mjs PAGE_HTML OUTPUT_PNG WIDTHxHEIGHT [KEYS...]
+// usage: node tests/web/screenshot.mjs [--second SECOND] [--report FILE] PAGE_HTML OUTPUT_PNG
+//                                      WIDTHxHEIGHT [KEYS...]
+// --second: the page's clock shows that second instead (scripts/screenshots picks one whose
+// fumble is the README's). --report: FILE gets, as JSON, the screen as text just before and
+// just after the picture, and the on-screen keys that lie wholly inside the picture.
 // KEYS: a Playwright key name ("Enter", "ArrowUp") is pressed; any other text is typed, where
 // "\n" presses Enter. Each key waits until the program waits again. A width under 600 is
 // taken as a phone: touch, and on-screen keys tapped where the name of one is given as
 // "tap:NAME", and "tap:screen" for a tap on the terminal.
-import { launchBrowser, openPage, waitBeyond, typeText } from "./browser.mjs";
+import { writeFileSync } from "node:fs";
+import { launchBrowser, openPage, waitBeyond, typeText, drawn, screenText } from "./browser.mjs";
 
-const [pagePath, output, size, ...givenKeys] = process.argv.slice(2);
+const argumentsGiven = process.argv.slice(2);
+let second = null;
+let reportPath = null;
+while (argumentsGiven[0] === "--second" || argumentsGiven[0] === "--report") {
+  const [option, value] = argumentsGiven.splice(0, 2);
+  if (option === "--second") {
+    second = Number(value);
+  } else {
+    reportPath = value;
+  }
+}
+const [pagePath, output, size, ...givenKeys] = argumentsGiven;
 const match = /^(\d+)x(\d+)$/.exec(size ?? "");
-if (!pagePath || !output || !match) {
-  console.error("usage: node tests/web/screenshot.mjs PAGE_HTML OUTPUT_PNG WIDTHxHEIGHT [KEYS...]");
+if (!pagePath || !output || !match || (second !== null && !Number.isInteger(second))) {
+  console.error("usage: node tests/web/screenshot.mjs [--second SECOND] [--report FILE] " +
+    "PAGE_HTML OUTPUT_PNG WIDTHxHEIGHT [KEYS...]");
   process.exit(2);
 }
 const viewport = { width: Number(match[1]), height: Number(match[2]) };
@@ -34,10 +51,17 @@ const keys = givenKeys.length > 0 ? givenKeys
   : phone ? [tap("screen"), tap("screen"), tap("1"), tap("Enter"), tap("screen"), tap("2"), tap("Enter")]
     : ["Enter", "Enter", "1\n", "Enter", "2\n"];
 
-const browser = await launchBrowser();
+// A browser that cannot start has a status of its own, so that the caller can name that step.
+let browser;
+try {
+  browser = await launchBrowser();
+} catch (error) {
+  console.error(`the browser cannot start: ${error.message}`);
+  process.exit(3);
+}
 try {
   const { page, requests, errors } = await openPage(browser, pagePath,
-    { second: fumblingSecond(), viewport, touch: phone });
+    { second: second ?? fumblingSecond(), viewport, touch: phone });
   let now = await waitBeyond(page, 0);
   for (const key of keys) {
     if (key === "tap:screen") {
@@ -54,8 +78,23 @@ try {
     }
     now = await waitBeyond(page, now.waits);
   }
-  await page.evaluate(() => new Promise((drawn) => window.dice.term.write("", drawn)));
+  // A tapped key stays pressed (:active) for a moment after the tap: the picture shows none.
+  await page.waitForFunction(() => document.querySelector("#keys button:active") === null,
+    null, { polling: 10 });
+  await drawn(page);
+  const screenBefore = await screenText(page);
   await page.screenshot({ path: output });
+  const screenAfter = await screenText(page);
+  if (reportPath !== null) {
+    const visibleKeys = await page.$$eval("#keys button", (buttons, size) => buttons
+      .filter((button) => {
+        const box = button.getBoundingClientRect();
+        return box.width > 0 && box.height > 0 && box.left >= 0 && box.top >= 0 &&
+          box.right <= size.width && box.bottom <= size.height;
+      })
+      .map((button) => button.textContent), viewport);
+    writeFileSync(reportPath, JSON.stringify({ screenBefore, screenAfter, visibleKeys }));
+  }
   if (requests.length > 0 || errors.length > 0) {
     console.error(`the page asked for ${JSON.stringify(requests)}, errors ${JSON.stringify(errors)}`);
     process.exitCode = 1;
