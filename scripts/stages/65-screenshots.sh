@@ -5,6 +5,7 @@
 # on-screen keys. Then bad input: a browser, display or Wine that cannot start is named, and the
 # pictures already in place stay as they were.
 # shellcheck shell=bash
+. "$(dirname "${BASH_SOURCE[0]}")/../stage_alone.sh"
 
 ensure_packages imagemagick file
 
