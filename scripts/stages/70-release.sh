@@ -291,13 +291,17 @@ for text in README.txt MANUAL.txt; do
     grep -q 'Ctrl-Z then Enter' "$scratch/windows-text" || fail "$text does not say that Ctrl-Z then Enter ends the input"
     grep -q 'Ctrl-C' "$scratch/windows-text" || fail "$text does not say what Ctrl-C does"
     grep -q 'dice-'"$version"'-win64\|dice\.exe' "$scratch/windows-text" || fail "$text does not name dice.exe"
-    # What a Windows user never meets: Ctrl-D as the end of the input, signals and their exit
-    # statuses, job control, the terminal's modes, and Linux's commands and folders.
-    if grep -i 'ctrl-d' "$scratch/windows-text" | grep -qv 'no end of input\|ends nothing'; then
-        fail "$text offers Ctrl-D: $(grep -i 'ctrl-d' "$scratch/windows-text")"
+    # What a Windows user never meets in a console: Ctrl-D as the end of the input, signals and
+    # their exit statuses, job control, the terminal's modes, and Linux's commands and folders.
+    # The section on the web page speaks of the page's own terminal, the same on every system,
+    # where Ctrl-D does end the input: it is left out of these checks.
+    awk '/^IN A WEB BROWSER$/ { in_page = 1; next } /^[A-Z][A-Z ]+$/ { in_page = 0 } !in_page' \
+        "$scratch/windows-text" >"$scratch/windows-console-text"
+    if grep -i 'ctrl-d' "$scratch/windows-console-text" | grep -qv 'no end of input\|ends nothing'; then
+        fail "$text offers Ctrl-D: $(grep -i 'ctrl-d' "$scratch/windows-console-text")"
     fi
     linux_only=$(grep -Ewn -- 'SIG[A-Z]+|signals?|kill|1(30|31|41)|stty|TERM|fg|Ctrl-\\|/usr/[a-z/]*|apt(-get)?|sudo|man 6|scripts/[a-z]+|cmake' \
-        "$scratch/windows-text" || true)
+        "$scratch/windows-console-text" || true)
     [ -z "$linux_only" ] || fail "$text speaks of what Windows lacks:$(printf '\n%s' "$linux_only")"
 done
 tr -d '\r' <"$windows/MANUAL.txt" >"$scratch/manual.txt"
