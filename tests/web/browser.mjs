@@ -1,82 +1,55 @@
-// What the tests of the web page share: Debian's chromium, headless and cut off from every
-// network, the page opened from disk with the clock fixed where a test needs it, and ways to
-// wait for what the program does.
-import { accessSync, constants } from "node:fs";
-import { delimiter, join, resolve } from "node:path";
+// What the tests of the web page share: the page opened from disk in one of the three browser
+// engines (tests/web/engines.mjs), cut off from every network, with the clock fixed where a test
+// needs it, and ways to wait for what the program does. The functions here that read the
+// page's test object (window.dice) are the only ones that do.
+import { resolve } from "node:path";
 import { pathToFileURL } from "node:url";
-import { createRequire } from "node:module";
+import { launchBrowser as launchEngine } from "./engines.mjs";
 
-const require = createRequire(import.meta.url);
-const { chromium } = require(resolve(import.meta.dirname, "../../web/node_modules/playwright-core"));
+export { ENGINES, PATIENCE_MILLISECONDS, takeEngineOption } from "./engines.mjs";
 
-// Long enough for a start on a machine under load; only a guard against a page that hangs.
-export const PATIENCE_MILLISECONDS = 30000;
-
-// Debian's chromium, found on the PATH as a shell finds it (so that a test can put one that
-// cannot start in its place).
-function chromiumPath() {
-  for (const folder of (process.env.PATH ?? "").split(delimiter)) {
-    const candidate = join(folder || ".", "chromium");
-    try {
-      accessSync(candidate, constants.X_OK);
-      return candidate;
-    } catch {
-      // Not in this folder.
-    }
-  }
-  return "/usr/bin/chromium";
+export function launchBrowser(engine = "chromium") {
+  return launchEngine({ engine });
 }
 
-// Playwright gives each launch a fresh profile folder of its own, and removes it on close.
-export async function launchBrowser() {
-  const browser = await chromium.launch({
-    executablePath: chromiumPath(),
-    headless: true,
-    args: [
-      "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-      "--disable-background-networking", "--disable-component-update", "--disable-sync",
-    ],
-  });
-  return {
-    browser,
-    async close() {
-      await browser.close();
-    },
-  };
+// The page's clock shows the whole second window.testSecond, for as long as a test leaves it
+// alone.
+function fixClock(fixed) {
+  window.testSecond = fixed;
+  Date.now = () => window.testSecond * 1000 + 500;
 }
 
 // Opens the page from disk in a page of its own. `second`: the whole second that the page's
-// clock shows (the seed), for as long as the test leaves window.testSecond alone. Every
-// request the page makes is refused and counted in `requests`; data: URLs are no requests.
+// clock shows (the seed). Every request the page makes is refused and counted (page.requests()),
+// and its errors are kept (page.errors()).
+// An engine that cannot run a script before the page's own (WebKit) gets the second as a player
+// would: the first run is ended with Ctrl-C at its first pause, the clock is fixed, and Play
+// again starts the program anew, which reads the clock anew. The tests see that run as the first
+// (progress() and waitForRun() count from it).
 export async function openPage(browser, pagePath,
   { second = null, viewport = { width: 1280, height: 800 }, touch = false } = {}) {
-  const context = await browser.browser.newContext({ viewport, hasTouch: touch, isMobile: touch });
-  context.setDefaultTimeout(PATIENCE_MILLISECONDS);
-  const page = await context.newPage();
-  const requests = [];
-  const errors = [];
-  page.on("request", (request) => {
-    if (!request.url().startsWith("data:") && request.url() !== fileUrl(pagePath)) {
-      requests.push(request.url());
-    }
-  });
-  page.on("pageerror", (error) => errors.push(error.message));
-  page.on("console", (message) => {
-    if (message.type() === "error") {
-      errors.push(message.text());
-    }
-  });
-  await page.route("**/*", (route) =>
-    route.request().url() === fileUrl(pagePath) ? route.continue() : route.abort());
-  if (second !== null) {
-    await page.addInitScript((fixed) => {
-      window.testSecond = fixed;
-      Date.now = () => window.testSecond * 1000 + 500;
-    }, second);
-  }
   const started = Date.now();
-  await page.goto(fileUrl(pagePath));
-  return { page, context, requests, errors, started };
+  const page = await browser.newPage({
+    url: fileUrl(pagePath), viewport, touch,
+    first: second !== null && browser.canRunFirst ? { script: fixClock, argument: second } : null,
+  });
+  page.runsBefore = 0;
+  if (second !== null && !browser.canRunFirst) {
+    await page.waitFor(() => window.dice?.session?.waitingForInput === true);
+    await page.press("Control+c");
+    await page.waitFor(() => window.dice.ended === 1);
+    await page.evaluate(fixClock, second);
+    await page.click({ css: "#play-again" });
+    page.runsBefore = 1;
+    await waitForRun(page, 1);
+  }
+  return { page, started };
+}
+
+// Waits until the page's `run`th run (1 for the first a test sees) waits for input.
+export function waitForRun(page, run) {
+  return page.waitFor((wanted) => window.dice.runs === wanted && window.dice.session.waitingForInput,
+    run + page.runsBefore);
 }
 
 export function fileUrl(path) {
@@ -88,7 +61,7 @@ export function fileUrl(path) {
 // before it starts, "ended" when the dialogue is over).
 // `transcript` is what the program has written (clears as "\f") from the offset `from` on.
 export function progress(page, from = 0) {
-  return page.evaluate((offset) => {
+  return page.evaluate(([offset, runsBefore]) => {
     const session = window.dice && window.dice.session;
     if (!session) {
       return { waits: 0, state: "", transcript: "", length: 0, runs: 0, ended: 0 };
@@ -101,21 +74,23 @@ export function progress(page, from = 0) {
     }
     return {
       waits: session.blockingWaits, state, transcript: session.transcript.slice(offset),
-      length: session.transcript.length, runs: window.dice.runs, ended: window.dice.ended,
+      length: session.transcript.length, runs: window.dice.runs - runsBefore,
+      ended: window.dice.ended - runsBefore,
     };
-  }, from);
+  }, [from, page.runsBefore]);
 }
 
 // Waits until the program waits for input (or has ended) after more than `waits` waits.
-export async function waitBeyond(page, waits, from = 0) {
-  await page.waitForFunction((before) => {
+// `milliseconds`: how long at most, only a guard against a page that hangs.
+export async function waitBeyond(page, waits, from = 0, milliseconds = undefined) {
+  await page.waitFor((before) => {
     const session = window.dice && window.dice.session;
     if (!session) {
       return false;
     }
     const ended = window.dice.ended >= window.dice.runs && window.dice.runs > 0;
     return ended || (session.waitingForInput && session.blockingWaits > before);
-  }, waits, { polling: 5 });
+  }, waits, milliseconds);
   return progress(page, from);
 }
 
@@ -162,24 +137,81 @@ function expandTabs(line) {
 // Waits until the screen shows `expected`; returns what it shows in the end.
 export async function screenShows(page, expected, milliseconds = 10000) {
   try {
-    await page.waitForFunction((text) => window.dice.screenText() === text, expected,
-      { polling: 10, timeout: milliseconds });
+    await page.waitFor((text) => window.dice.screenText() === text, expected, milliseconds);
   } catch {
     // What it shows instead is the caller's to report.
   }
   return screenText(page);
 }
 
-// Types `text` on the page's keyboard; a tab and a line end are the keys Tab and Enter
-// (Playwright's type() would give no key for a tab).
+// Types `text` on the page's keyboard; a tab and a line end are the keys Tab and Enter.
 export async function typeText(page, text) {
   for (const piece of text.split(/([\t\n])/)) {
     if (piece === "\t") {
-      await page.keyboard.press("Tab");
+      await page.press("Tab");
     } else if (piece === "\n") {
-      await page.keyboard.press("Enter");
+      await page.press("Enter");
     } else if (piece !== "") {
-      await page.keyboard.type(piece);
+      await page.type(piece);
     }
   }
+}
+
+// Types `text` as the page's own keys do (the on-screen keys, a tap at a pause), at once.
+export function typeInPage(page, text) {
+  return page.evaluate((typed) => window.dice.type(typed), text);
+}
+
+// Whether something typed waits in the terminal: a line being edited, or text for the program.
+export function inputPending(page) {
+  return page.evaluate(() => window.dice.session.inputPending());
+}
+
+// The terminal's size in columns and its font's in pixels.
+export function terminalSize(page) {
+  return page.evaluate(() => ({ cols: window.dice.term.cols, font: window.dice.term.options.fontSize }));
+}
+
+// When the first screen was drawn, in milliseconds after the page began to load.
+export async function firstScreenAt(page) {
+  await page.waitFor(() => window.dice.firstScreenAt !== null);
+  return page.evaluate(() => window.dice.firstScreenAt);
+}
+
+// Times, in the page, the answers of a pool of `huge` twenty-sided dice against one, from the
+// menu: each from the Enter that ends the count to the total drawn, the least of `runs` runs
+// each, and the totals shown.
+export async function timePools(page, runs, huge) {
+  await page.waitFor(() => window.dice.session && window.dice.session.waitingForInput);
+  return page.evaluate(async ([runCount, hugeCount]) => {
+    const session = window.dice.session;
+    const answer = async (text) => {
+      const waited = session.nextWait();
+      window.dice.type(text);
+      await waited;
+    };
+    // Past the two pauses of the start, to the menu.
+    await answer("\r");
+    await answer("\r");
+    const least = { 1: Infinity, [hugeCount]: Infinity };
+    const totals = { 1: [], [hugeCount]: [] };
+    for (let run = 0; run < runCount; run += 1) {
+      for (const count of [1, hugeCount]) {
+        await answer("7\r");
+        const start = performance.now();
+        await answer(`${count}\r`);
+        await new Promise((drawn) => window.dice.term.write("", drawn));
+        least[count] = Math.min(least[count], performance.now() - start);
+        totals[count].push(/You Rolled A (\d+)/.exec(session.transcript.slice(-60))?.[1]);
+        await answer("\r");
+        await answer("1\r");
+      }
+    }
+    return { least, totals };
+  }, [runs, huge]);
+}
+
+// Waits until the terminal has fewer than `columns` columns.
+export function waitForColumnsUnder(page, columns) {
+  return page.waitFor((before) => window.dice.term.cols < before, columns);
 }

@@ -1,18 +1,36 @@
-// The web page in Debian's chromium, headless, opened from disk with every request refused:
-// keys, pastes and taps as a player gives them, compared with the same answers typed plainly
-// into a page whose clock shows the same second (the whole dialogue against the native
-// program is the same-rolls test's, which plays the page through tests/web/driver.mjs).
+// The web page in one browser engine (tests/web/engines.mjs: Chromium, Firefox or WebKit),
+// opened from disk with every request refused: keys, pastes and taps as a player gives them,
+// compared with the same answers typed plainly into a page whose clock shows the same second
+// (the whole dialogue against the native program is the same-rolls test's, which plays the
+// page through tests/web/driver.mjs).
 //
-// usage: node tests/web/page_test.mjs PAGE_HTML
+// usage: node tests/web/page_test.mjs [--engine chromium|firefox|webkit] PAGE_HTML
 import {
-  launchBrowser, openPage, progress, waitBeyond, screenText, screenShows, expectedScreen, typeText,
+  launchBrowser, openPage, progress, waitBeyond, waitForRun, screenText, screenShows, expectedScreen,
+  typeText, typeInPage, inputPending, terminalSize, waitForColumnsUnder, takeEngineOption,
 } from "./browser.mjs";
 
-const pagePath = process.argv[2];
-if (!pagePath) {
-  console.error("usage: node tests/web/page_test.mjs PAGE_HTML");
+const argumentsGiven = process.argv.slice(2);
+let engine;
+try {
+  engine = takeEngineOption(argumentsGiven);
+} catch (error) {
+  console.error(error.message);
   process.exit(2);
 }
+const pagePath = argumentsGiven[0];
+if (!pagePath || argumentsGiven.length !== 1) {
+  console.error("usage: node tests/web/page_test.mjs [--engine chromium|firefox|webkit] PAGE_HTML");
+  process.exit(2);
+}
+
+// Faults of the page that a test shows in an engine, each until the page is mended: the test
+// still runs there, and its failure is reported as the known fault it is; a pass says that the
+// entry is to go. The test's name begins with the key.
+const KNOWN_FAULTS = {
+  // xterm.js makes the key byte 0x16, which the line discipline takes as "literal next".
+  "Ctrl+V pastes": ["chromium", "firefox", "webkit"],
+};
 
 // Seconds far past 2038, where a 32-bit clock would have ended.
 const SECOND = 4102444800 + 12345;
@@ -27,23 +45,26 @@ function check(condition, message) {
   }
 }
 
-const browser = await launchBrowser();
+const browser = await launchBrowser(engine);
+console.log(`engine: ${engine} (${await browser.version()})`);
 
 // A page of its own for one test, checked at the end for errors and requests.
 async function withPage(options, body) {
   const opened = await openPage(browser, pagePath, { second: SECOND, ...options });
   try {
     await body(opened);
-    check(opened.errors.length === 0, `the page reported errors: ${JSON.stringify(opened.errors)}`);
-    check(opened.requests.length === 0, `the page asked for ${JSON.stringify(opened.requests)}`);
+    const errors = await opened.page.errors();
+    const requests = await opened.page.requests();
+    check(errors.length === 0, `the page reported errors: ${JSON.stringify(errors)}`);
+    check(requests.length === 0, `the page asked for ${JSON.stringify(requests)}`);
   } finally {
-    await opened.context.close();
+    await opened.page.close();
   }
 }
 
 // Waits for the program's next wait after `now` and says which kind it is.
-async function next(page, now, kind) {
-  const reached = await waitBeyond(page, now.waits);
+async function next(page, now, kind, milliseconds = undefined) {
+  const reached = await waitBeyond(page, now.waits, 0, milliseconds);
   check(reached.state === kind, `expected the program to wait for ${kind || "nothing"}, ` +
     `it is at "${reached.state}" after:\n${reached.transcript.slice(-300)}`);
   return reached;
@@ -55,7 +76,7 @@ async function first(page) {
 
 // A key pressed, or text typed, and the program's next wait, of the kind given.
 async function press(page, now, key, kind) {
-  await page.keyboard.press(key);
+  await page.press(key);
   return next(page, now, kind);
 }
 
@@ -79,7 +100,7 @@ async function plainTranscript(answers, second = SECOND) {
     const rest = [...answers];
     while (now.state !== "ended") {
       if (now.state === "key") {
-        await page.keyboard.press("Enter");
+        await page.press("Enter");
       } else {
         check(rest.length > 0, `the plain session wants more answers than ${answers}`);
         await typeText(page, `${rest.shift()}\n`);
@@ -105,18 +126,18 @@ function sameAs(reference, transcript, what) {
 }
 
 // Nothing typed waits in the terminal: no line being edited, nothing for the program to read.
-function nothingPending(page) {
-  return page.evaluate(() => !window.dice.session.inputPending());
+async function nothingPending(page) {
+  return !(await inputPending(page));
 }
 
-// A paste as the browser delivers one: the clipboard's text in a paste event.
-function paste(page, text) {
-  return page.evaluate((pasted) => {
-    const data = new DataTransfer();
-    data.setData("text/plain", pasted);
-    document.querySelector(".xterm-helper-textarea").dispatchEvent(
-      new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
-  }, text);
+// A paste as a player gives one: the text on the clipboard, and the paste keys pressed.
+async function paste(page, text, keys = "Control+Shift+V") {
+  await page.setClipboard(text);
+  await page.press(keys);
+}
+
+function endShown() {
+  return !document.querySelector("[role=status]").hidden;
 }
 
 async function untilEnded(page, now) {
@@ -137,14 +158,14 @@ const tests = [
     const reference = plain.slice(0, shownAt) + "1 8 " + plain.slice(shownAt);
     await withPage({}, async ({ page }) => {
       let now = await first(page);
-      await page.keyboard.insertText("👍🏽");
+      await page.insertText("👍🏽");
       now = await next(page, now, "key");
       check(await nothingPending(page), "the emoji left something behind");
       now = await press(page, now, "ArrowUp", "answer");
       check(await nothingPending(page), "the arrow key left something behind");
       now = await answer(page, now, "8\n", "key");
       // One burst: a key that is no answer, and answers typed with it.
-      await page.keyboard.insertText("é1 8 ");
+      await page.insertText("é1 8 ");
       now = await next(page, now, "key");
       sameAs(reference.slice(0, now.transcript.length), now.transcript, "after é1 8");
       now = await press(page, now, "Enter", "answer");
@@ -160,13 +181,13 @@ const tests = [
     await withPage({}, async ({ page }) => {
       let now = await toMenu(page);
       await typeText(page, "9");
-      await page.keyboard.press("Backspace");
+      await page.press("Backspace");
       await typeText(page, "3");
       const edited = await screenShows(page, expectedScreen(now.transcript, [[now.transcript.length, "3"]]));
       check(edited.endsWith("Please enter a number (1-8) 3"), `the line shows ${JSON.stringify(edited.slice(-40))}`);
       now = await press(page, now, "Enter", "answer");
       await typeText(page, "777");
-      await page.keyboard.press("Control+u");
+      await page.press("Control+u");
       now = await answer(page, now, "2\n", "key");
       now = await press(page, now, "Enter", "answer");
       await typeText(page, "2\n");
@@ -175,21 +196,24 @@ const tests = [
     });
   }],
 
-  ["a paste of several answers, and keys that come while a pool of 2147483647 dice is " +
-   "summed, are all kept", async () => {
+  ...["Control+Shift+V", "Control+v"].map((keys) => [
+    `${keys === "Control+v" ? "Ctrl+V" : "Ctrl+Shift+V"} pastes: a paste of several answers, and keys that ` +
+    "come while a pool of 2147483647 dice is summed, are all kept", async () => {
     const reference = await plainTranscript(["3 2", "1", "8", "1", "7", "2147483647", "1", "x", "2"]);
     await withPage({}, async ({ page }) => {
       let now = await toMenu(page);
-      await paste(page, "3 2\n");
-      now = await next(page, now, "key");
+      await paste(page, "3 2\n", keys);
+      // A paste of a few bytes is read at once; the guard is shorter, as a paste that is lost
+      // would otherwise keep the test for the whole of its patience.
+      now = await next(page, now, "key", 10000);
       now = await press(page, now, "Enter", "answer");
-      await paste(page, "1\n8\n");
+      await paste(page, "1\n8\n", keys);
       now = await next(page, now, "key");
       now = await press(page, now, "Enter", "answer");
       // Keys that are there before the program goes on, as keys typed while it computes: the
       // menu's answer, the count, and Enter for the pause after the huge pool. They are all
       // kept, each for its question.
-      await page.evaluate(() => window.dice.type("1\r7\r2147483647\r\r"));
+      await typeInPage(page, "1\r7\r2147483647\r\r");
       now = await next(page, now, "answer");
       // A non-number at the menu, then the pause after it, and the end.
       now = await answer(page, now, "1\nx\n", "key");
@@ -198,7 +222,7 @@ const tests = [
       now = await untilEnded(page, now);
       sameAs(reference, now.transcript, "pasted and typed-ahead answers");
     });
-  }],
+  }]),
 
   ["a pasted megabyte without a line end neither freezes the page nor stops it reading", async () => {
     const reference = await plainTranscript(["x", "1", "8", "2"]);
@@ -214,7 +238,7 @@ const tests = [
         }, 10);
       });
       await paste(page, "x".repeat(1 << 20));
-      await page.keyboard.press("Enter");
+      await page.press("Enter");
       // A menu answer that picks nothing: the pause, then the question whether to go on.
       now = await next(page, now, "key");
       const gap = await page.evaluate(() => {
@@ -235,18 +259,18 @@ const tests = [
    "key at a pause and nothing at a prompt", async () => {
     await withPage({}, async ({ page }) => {
       let now = await first(page);
-      await page.keyboard.press("Alt+Enter");
-      await page.waitForFunction(() => document.fullscreenElement !== null);
+      await page.press("Alt+Enter");
+      await page.waitFor(() => document.fullscreenElement !== null);
       const still = await progress(page);
       check(still.state === "key" && still.waits === now.waits, "Alt+Enter ended the pause");
       check(await nothingPending(page), "Alt+Enter left something behind");
-      await page.keyboard.press("Alt+Enter");
-      await page.waitForFunction(() => document.fullscreenElement === null);
-      await page.click("#terminal");
+      await page.press("Alt+Enter");
+      await page.waitFor(() => document.fullscreenElement === null);
+      await page.click({ css: "#terminal" });
       now = await next(page, now, "key");
-      await page.click("#terminal");
+      await page.click({ css: "#terminal" });
       now = await next(page, now, "answer");
-      await page.click("#terminal");
+      await page.click({ css: "#terminal" });
       check(await nothingPending(page), "a click at a prompt typed something");
       const after = await progress(page);
       check(after.state === "answer" && after.waits === now.waits, "a click at a prompt answered it");
@@ -261,26 +285,24 @@ const tests = [
       now = await press(page, now, "Enter", "answer");
       await typeText(page, "2\n");
       await untilEnded(page, now);
-      const ended = page.getByRole("status");
-      await ended.waitFor({ state: "visible" });
+      await page.waitFor(endShown);
       // Nobody reads now: an on-screen key does nothing, not even an echo.
       const lastScreen = await screenText(page);
-      await page.getByRole("button", { name: "5", exact: true }).click();
-      check(await screenText(page) === lastScreen && !(await page.evaluate(() => window.dice.session.inputPending())),
-        "a key after the end was taken");
-      check((await ended.textContent()).includes("ended"), "the page does not say that the program ended");
-      const again = page.getByRole("button", { name: "Play again" });
+      await page.click({ button: "5" });
+      check(await screenText(page) === lastScreen && await nothingPending(page), "a key after the end was taken");
+      check((await page.evaluate(() => document.querySelector("[role=status]").textContent)).includes("ended"),
+        "the page does not say that the program ended");
       await page.evaluate((later) => { window.testSecond = later; }, LATER_SECOND);
-      await again.click();
-      await page.waitForFunction(() => window.dice.runs === 2 && window.dice.session.waitingForInput);
+      await page.click({ button: "Play again" });
+      await waitForRun(page, 2);
       check(await screenShows(page, "Please Press <ALT> + <ENTER>\n\nPress any key to continue . . .") ===
         "Please Press <ALT> + <ENTER>\n\nPress any key to continue . . .", "the second run does not start on a clear screen");
-      check(await ended.isHidden(), "the end is still shown");
+      check(!(await page.evaluate(endShown)), "the end is still shown");
       now = await progress(page);
       const answers = ["8", "2"];
       while (now.state !== "ended") {
         if (now.state === "key") {
-          await page.keyboard.press("Enter");
+          await page.press("Enter");
         } else {
           await typeText(page, `${answers.shift()}\n`);
         }
@@ -300,18 +322,19 @@ const tests = [
       now = await press(page, now, "Control+d", "answer");
       check(now.transcript.endsWith("(1-8) "), "the 8 was taken as a whole answer");
       now = await answer(page, now, "\n", "key");
-      await page.keyboard.press("Control+c");
+      await page.press("Control+c");
       now = await untilEnded(page, now);
       // The end of input on a terminal: one line end, so that what follows starts on a line
       // of its own.
       check(now.transcript.endsWith("Press any key to continue . . . \n\fWould You Like To Make Another Choice? \n\n1)    Yes\n2)    No\n\n"),
         `Ctrl-C at the pause: ${JSON.stringify(now.transcript.slice(-120))}`);
-      await page.getByRole("button", { name: "Play again" }).press("Enter");
-      await page.waitForFunction(() => window.dice.runs === 2 && window.dice.session.waitingForInput);
+      await page.evaluate(() => document.getElementById("play-again").focus());
+      await page.press("Enter");
+      await waitForRun(page, 2);
       now = await progress(page);
       now = await press(page, now, "Enter", "key");
       now = await press(page, now, "Enter", "answer");
-      await page.keyboard.press("Control+d");
+      await page.press("Control+d");
       now = await untilEnded(page, now);
       check(now.transcript.endsWith("Please enter a number (1-8) \n"), "Ctrl-D at the menu did not end it there");
     });
@@ -321,6 +344,7 @@ const tests = [
    "and lines wrap as on a narrow terminal", async () => {
     const reference = await plainTranscript(["8", "1", "4", "12", "1", "3", "-7", "2"]);
     await withPage({ viewport: PHONE, touch: true }, async ({ page }) => {
+      const size = await terminalSize(page);
       const fits = await page.evaluate(() => {
         const root = document.documentElement;
         const boxes = [...document.querySelectorAll("#terminal, #keys button")].map((element) => {
@@ -330,13 +354,11 @@ const tests = [
         return {
           overflow: root.scrollWidth > root.clientWidth || root.scrollHeight > root.clientHeight,
           outside: boxes.filter((inside) => !inside).length,
-          font: window.dice.term.options.fontSize,
-          cols: window.dice.term.cols,
         };
       });
       check(!fits.overflow, "the page scrolls at 390 x 844");
       check(fits.outside === 0, `${fits.outside} of the terminal and keys lie outside the screen`);
-      check(fits.font >= 14 && fits.cols < 80, `font ${fits.font} px, ${fits.cols} columns`);
+      check(size.font >= 14 && size.cols < 80, `font ${size.font} px, ${size.cols} columns`);
       const echoes = [];
       let now = await first(page);
       const shows = async () => {
@@ -347,31 +369,31 @@ const tests = [
       const keys = async (names) => {
         echoes.push([now.transcript.length, names.filter((name) => name !== "Enter").join("")]);
         for (const name of names) {
-          await page.getByRole("button", { name, exact: true }).tap();
+          await page.tap({ button: name });
         }
       };
       await shows();
-      await page.tap("#terminal");
+      await page.tap({ css: "#terminal" });
       now = await next(page, now, "key");
       await shows();
-      await page.tap("#terminal");
+      await page.tap({ css: "#terminal" });
       now = await next(page, now, "answer");
       await keys(["8", "Enter"]);
       now = await next(page, now, "key");
-      await page.tap("#terminal");
+      await page.tap({ css: "#terminal" });
       now = await next(page, now, "answer");
       await keys(["1", "Enter"]);
       now = await next(page, now, "answer");
       // 3, erased, then 4: eight-sided dice.
       echoes.push([now.transcript.length, "4"]);
       for (const name of ["3", "⌫", "4", "Enter"]) {
-        await page.getByRole("button", { name, exact: true }).tap();
+        await page.tap({ button: name });
       }
       now = await next(page, now, "answer");
       await keys(["1", "2", "Enter"]);
       now = await next(page, now, "key");
       await shows();
-      await page.tap("#terminal");
+      await page.tap({ css: "#terminal" });
       now = await next(page, now, "answer");
       await keys(["1", "Enter"]);
       now = await next(page, now, "answer");
@@ -380,7 +402,7 @@ const tests = [
       await keys(["-", "7", "Enter"]);
       now = await next(page, now, "key");
       await shows();
-      await page.tap("#terminal");
+      await page.tap({ css: "#terminal" });
       now = await next(page, now, "answer");
       await keys(["2", "Enter"]);
       now = await untilEnded(page, now);
@@ -395,14 +417,15 @@ const tests = [
       check(await page.title() === "dice", "the title is not dice");
       check(await page.evaluate(() => document.activeElement.classList.contains("xterm-helper-textarea")),
         "the terminal does not have the focus");
-      await page.waitForFunction(() =>
+      await page.waitFor(() =>
         (document.querySelector(".xterm-accessibility-tree")?.textContent ?? "").includes("Please Press"));
       for (const name of ["0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "-", "⌫", "Enter"]) {
-        check(await page.getByRole("button", { name, exact: true }).count() === 1, `no button named ${name}`);
+        check(await page.evaluate((wanted) => [...document.querySelectorAll("#keys button")]
+          .filter((button) => button.textContent === wanted).length, name) === 1, `no button named ${name}`);
       }
-      const wide = await page.evaluate(() => window.dice.term.cols);
-      await page.setViewportSize({ width: 640, height: 480 });
-      await page.waitForFunction((before) => window.dice.term.cols < before, wide);
+      const wide = (await terminalSize(page)).cols;
+      await page.setViewport({ width: 640, height: 480 });
+      await waitForColumnsUnder(page, wide);
       check(await screenText(page) === "Please Press <ALT> + <ENTER>\n\nPress any key to continue . . .",
         "the screen changed on resize");
     });
@@ -413,20 +436,39 @@ const tests = [
 const only = process.env.DICE_WEB_TESTS ?? "";
 let passed = 0;
 let failed = 0;
+let knownFaults = 0;
 try {
   for (const [name, test] of tests.filter(([name]) => name.includes(only))) {
     const started = Date.now();
+    const known = Object.entries(KNOWN_FAULTS)
+      .some(([start, engines]) => name.startsWith(start) && engines.includes(engine));
+    const took = () => `${((Date.now() - started) / 1000).toFixed(1)} s`;
     try {
       await test();
-      passed += 1;
-      console.log(`ok: ${name} (${((Date.now() - started) / 1000).toFixed(1)} s)`);
+      if (known) {
+        failed += 1;
+        console.log(`FAILED: ${name}\n  it passes in ${engine}, which KNOWN_FAULTS says it does not: ` +
+          "take it out of that table");
+      } else {
+        passed += 1;
+        console.log(`ok: ${name} (${took()})`);
+      }
     } catch (error) {
-      failed += 1;
-      console.log(`FAILED: ${name}\n  ${error instanceof failure ? error.message : error.stack}`);
+      const reason = error instanceof failure ? error.message : error.stack;
+      if (known) {
+        knownFaults += 1;
+        console.log(`known fault in ${engine} (failed, as KNOWN_FAULTS says): ${name} (${took()})\n  ${reason}`);
+      } else {
+        failed += 1;
+        console.log(`FAILED: ${name}\n  ${reason}`);
+      }
     }
   }
 } finally {
   await browser.close();
 }
-console.log(`${passed} passed, ${failed} failed`);
+console.log(`${engine}: ${passed} passed, ${failed} failed`);
+if (knownFaults > 0) {
+  console.log(`(and ${knownFaults} known faults of the page in ${engine}, failing as KNOWN_FAULTS says)`);
+}
 process.exit(failed === 0 && passed > 0 ? 0 : 1);
