@@ -42,6 +42,10 @@ export async function openPage(browser, pagePath,
     await page.click({ css: "#play-again" });
     page.runsBefore = 1;
     await waitForRun(page, 1);
+    // The key-ups of that Ctrl-C went to Play again, which had the focus by then, and the page
+    // takes the terminal's keys as still held, so that text without a key press (an emoji
+    // panel's) would be dropped: a lone Shift, which types nothing, lets go of them.
+    await page.press("Shift");
   }
   return { page, started };
 }

@@ -30,6 +30,9 @@ if (!pagePath || argumentsGiven.length !== 1) {
 const KNOWN_FAULTS = {
   // xterm.js makes the key byte 0x16, which the line discipline takes as "literal next".
   "Ctrl+V pastes": ["chromium", "firefox", "webkit"],
+  // The key-ups of the Ctrl-C that ended a run land on Play again, which has the focus by then;
+  // the page takes the keys as still held and drops text that comes without a key press.
+  "text without a key press": ["chromium", "firefox", "webkit"],
 };
 
 // Seconds far past 2038, where a 32-bit clock would have ended.
@@ -173,6 +176,21 @@ const tests = [
       await typeText(page, "2\n");
       now = await untilEnded(page, now);
       sameAs(reference, now.transcript, "keys at the pauses");
+    });
+  }],
+
+  ["text without a key press (an emoji panel's) is read after Ctrl-C ended the run before",
+    async () => {
+    await withPage({ second: null }, async ({ page }) => {
+      let now = await first(page);
+      await page.press("Control+c");
+      await untilEnded(page, now);
+      await page.click({ button: "Play again" });
+      await waitForRun(page, 2);
+      now = await progress(page);
+      await page.insertText("👍🏽");
+      // Read at once when it is read at all: the guard is short.
+      await next(page, now, "key", 10000);
     });
   }],
 
