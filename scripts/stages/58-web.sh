@@ -1,20 +1,55 @@
-# The web page in a real browser: Debian's chromium, headless, driven by playwright-core from
-# npm (web/package-lock.json pins it; it downloads no browser of its own), the page opened from
-# disk with every request refused. First the whole dialogue against the native program: the
-# same-rolls session (to-hit rolls onto every row of both fumble tables, pools of every die up
-# to 2147483647 dice, percentile rolls, answers typed ahead, non-numbers) on both, every screen
-# of the page checked on the way; then the page's own tests (tests/web/page_test.mjs): keys at
-# a pause, editing, pastes, a pasted megabyte, Alt+Enter, taps, Play again, a phone with touch.
+# The web page in real browsers, in each of the three engines that people's browsers use:
+# Chromium (Debian's chromium, headless, puppeteer-core over the DevTools protocol), Firefox
+# (Debian's firefox-esr, headless, puppeteer-core over WebDriver BiDi) and WebKit (Debian's
+# WebKitWebDriver driving MiniBrowser on an Xvfb display of the test's own, selenium-webdriver
+# over W3C WebDriver); tests/web/engines.mjs is the one layer between the tests and the
+# engines, and web/package-lock.json pins its npm packages (no browser is downloaded). The page
+# is opened from disk with every request refused. In each engine: first the whole dialogue
+# against the native program, the same-rolls session (to-hit rolls onto every row of both
+# fumble tables, pools of every die up to 2147483647 dice, percentile rolls, answers typed
+# ahead, non-numbers) on both, every screen of the page checked on the way; then the page's own
+# tests (tests/web/page_test.mjs): keys at a pause, editing, pastes with Ctrl+Shift+V and Ctrl+V
+# from the clipboard, a pasted megabyte, Alt+Enter, taps, Play again, a phone's size. Faults of
+# the page that a test shows are listed in that test's KNOWN_FAULTS until the page is mended.
 # shellcheck shell=bash
 . "$(dirname "${BASH_SOURCE[0]}")/../stage_alone.sh"
 
 ensure_build_tools
-ensure_packages chromium python3
+ensure_packages chromium firefox-esr webkit2gtk-driver xvfb xdotool xclip python3
 make_web_page . build/web-page/dice.html
 timeout 300 cmake --preset program >/dev/null
 timeout 900 cmake --build --preset program -j2 --target dice
 
-timeout 900 python3 tests/end_to_end/same_rolls_test.py \
-    native build/program/src/dice -- \
-    page build/web-page/dice.html node tests/web/driver.mjs --check-screens
-timeout 900 node tests/web/page_test.mjs build/web-page/dice.html
+# WebKitWebDriver has no --version: its package's version is WebKitGTK's.
+engine_version() {
+    case $1 in
+        chromium) chromium --version ;;
+        firefox) firefox-esr --version ;;
+        webkit) echo "WebKitWebDriver (webkit2gtk-driver) $(dpkg-query -W -f='${Version}' webkit2gtk-driver)" ;;
+    esac
+}
+
+web_failed=()
+for engine in chromium firefox webkit; do
+    echo "== the web page in $engine: $(engine_version "$engine")"
+    started=$SECONDS
+    if timeout 900 python3 tests/end_to_end/same_rolls_test.py \
+        native build/program/src/dice -- \
+        page build/web-page/dice.html node tests/web/driver.mjs --engine "$engine" --check-screens; then
+        echo "$engine: the same-rolls session passed ($((SECONDS - started)) s)"
+    else
+        echo "$engine: the same-rolls session FAILED"
+        web_failed+=("$engine same-rolls")
+    fi
+    started=$SECONDS
+    if timeout 900 node tests/web/page_test.mjs --engine "$engine" build/web-page/dice.html; then
+        echo "$engine: the page tests passed ($((SECONDS - started)) s)"
+    else
+        echo "$engine: the page tests FAILED"
+        web_failed+=("$engine page tests")
+    fi
+done
+if [ ${#web_failed[@]} -gt 0 ]; then
+    echo "the web page failed in: ${web_failed[*]}" >&2
+    exit 1
+fi

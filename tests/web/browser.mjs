@@ -94,7 +94,11 @@ export async function waitBeyond(page, waits, from = 0, milliseconds = undefined
     }
     const ended = window.dice.ended >= window.dice.runs && window.dice.runs > 0;
     return ended || (session.waitingForInput && session.blockingWaits > before);
-  }, waits, milliseconds);
+  }, waits, milliseconds).catch(async (error) => {
+    const now = await progress(page).catch(() => null);
+    throw new Error(`the program did not wait again after ${waits} waits: ${error.message.split("\n")[0]}; ` +
+      `it is at ${JSON.stringify(now && { ...now, transcript: now.transcript.slice(-160) })}`);
+  });
   return progress(page, from);
 }
 

@@ -5,16 +5,27 @@
 // which can be no answer), the end of input is Ctrl-D, and what the program writes goes to
 // standard output, each clear as a form feed, as a piped run writes it.
 //
-// usage: node tests/web/driver.mjs [--check-screens] [--second SECOND] PAGE_HTML
+// usage: node tests/web/driver.mjs [--engine chromium|firefox|webkit] [--check-screens]
+//                                  [--second SECOND] PAGE_HTML
+// --engine: the browser engine (tests/web/engines.mjs), Chromium when none is named.
 // --check-screens: at every wait, the screen must show what the program wrote since the last
 // clear, with the answers echoed where they were typed; otherwise the driver fails (status 1).
 // --second: the page's clock shows that second instead, to play a session again by hand.
 // Taken before anything is loaded, as a program reads the clock as it starts.
 let second = Math.floor(Date.now() / 1000);
-const { launchBrowser, openPage, waitBeyond, expectedScreen, screenShows, typeText } =
+const { launchBrowser, openPage, waitBeyond, expectedScreen, screenShows, typeText, takeEngineOption } =
   await import("./browser.mjs");
 
+const USAGE = "usage: node tests/web/driver.mjs [--engine chromium|firefox|webkit] [--check-screens] " +
+  "[--second SECOND] PAGE_HTML";
 const argumentsGiven = process.argv.slice(2);
+let engine;
+try {
+  engine = takeEngineOption(argumentsGiven);
+} catch (error) {
+  console.error(`${error.message}\n${USAGE}`);
+  process.exit(2);
+}
 let checkScreens = false;
 while (argumentsGiven.length > 1) {
   if (argumentsGiven[0] === "--check-screens") {
@@ -29,7 +40,7 @@ while (argumentsGiven.length > 1) {
 }
 const pagePath = argumentsGiven[0];
 if (!pagePath || argumentsGiven.length !== 1 || !Number.isInteger(second)) {
-  console.error("usage: node tests/web/driver.mjs [--check-screens] [--second SECOND] PAGE_HTML");
+  console.error(USAGE);
   process.exit(2);
 }
 
@@ -83,10 +94,10 @@ function writeOut(text) {
   return new Promise((resolve) => process.stdout.write(text, resolve));
 }
 
-const browser = await launchBrowser();
+const browser = await launchBrowser(engine);
 let status = 0;
 try {
-  const { page, errors, requests } = await openPage(browser, pagePath, { second });
+  const { page } = await openPage(browser, pagePath, { second });
   let transcript = "";
   const echoes = [];
   let waits = 0;
@@ -109,17 +120,19 @@ try {
       }
     }
     if (now.state === "key") {
-      await page.keyboard.press("ArrowDown");
+      await page.press("ArrowDown");
       continue;
     }
     const line = await nextLine();
     if (line === "") {
-      await page.keyboard.press("Control+d");
+      await page.press("Control+d");
       continue;
     }
     echoes.push([transcript.length, line]);
     await typeText(page, line);
   }
+  const errors = await page.errors();
+  const requests = await page.requests();
   if (errors.length > 0 || requests.length > 0) {
     console.error(`the page reported errors ${JSON.stringify(errors)} and asked for ${JSON.stringify(requests)}`);
     status = 1;

@@ -18,8 +18,9 @@
 // - keys: every key is a real key event of the engine's input pipeline. In WebKit, chords with
 //   Control go to the X server as real X key events (xdotool), as the driver's own key actions
 //   never reach the X clipboard; a wait on the page's key-ups keeps them in order.
-// - touch: Chromium emulates a touch screen; Firefox and WebKit take the tap as a touch pointer
-//   of their input actions where they can, WebKit as a mouse click (it has no touch input).
+// - touch: Chromium emulates a touch screen; Firefox takes a tap as a touch pointer of its input
+//   actions (no touch screen emulated: no touch events, no coarse pointer); WebKitGTK takes the
+//   driver's touch pointer as a mouse, so a tap there waits out the double-click time first.
 // - clipboard: Chromium's and Firefox's own (headless, not the X clipboard), set through the
 //   page's clipboard API with the permission granted; WebKit's is the Xvfb display's, set and
 //   read with xclip.
@@ -91,7 +92,8 @@ export function takeEngineOption(args) {
 }
 
 // Where an element is: { css: SELECTOR } or { button: NAME } (the button showing exactly that
-// text). The centre of its box in the viewport, or null.
+// text); with `corner: true`, 2 pixels inside the bottom right corner of its box, else its
+// centre. A point in the viewport, or null.
 function centreOf(target) {
   const element = target.css !== undefined
     ? document.querySelector(target.css)
@@ -101,6 +103,9 @@ function centreOf(target) {
   }
   element.scrollIntoView({ block: "nearest", inline: "nearest" });
   const box = element.getBoundingClientRect();
+  if (target.corner) {
+    return { x: Math.floor(box.right) - 2, y: Math.floor(box.bottom) - 2 };
+  }
   return { x: Math.round(box.left + box.width / 2), y: Math.round(box.top + box.height / 2) };
 }
 
@@ -227,9 +232,10 @@ async function newPuppeteerPage(engine, browser, { url, viewport, touch = false,
         await page.evaluate(insertWithoutKey, text);
       }
     },
-    async click(target) {
+    // `hold`: milliseconds between the press and the release, as a person's click takes.
+    async click(target, { hold = 0 } = {}) {
       const at = await located(page.evaluate(centreOf, target), target);
-      await page.mouse.click(at.x, at.y);
+      await page.mouse.click(at.x, at.y, { delay: hold });
     },
     async tap(target) {
       const at = await located(page.evaluate(centreOf, target), target);
@@ -310,12 +316,17 @@ function freePort() {
 // toolbar so that a phone's 390 px fit.
 const SMALL_TOOLBAR = "* { padding: 0; margin: 0; min-width: 0; min-height: 0; font-size: 1px; border-width: 0; }\n";
 
+// GTK's double-click time, set so that a tap knows how long to wait.
+const DOUBLE_CLICK_MILLISECONDS = 400;
+
 async function launchWebKit() {
   const { Builder, Capabilities } = require("selenium-webdriver");
   const xvfb = await startXvfb();
   const config = mkdtempSync(join(tmpdir(), "dice-webkit-"));
   mkdirSync(join(config, "gtk-3.0"));
   writeFileSync(join(config, "gtk-3.0", "gtk.css"), SMALL_TOOLBAR);
+  writeFileSync(join(config, "gtk-3.0", "settings.ini"),
+    `[Settings]\ngtk-double-click-time=${DOUBLE_CLICK_MILLISECONDS}\n`);
   const environment = {
     ...process.env, DISPLAY: xvfb.display, XDG_CONFIG_HOME: config, XDG_CACHE_HOME: config,
     XDG_DATA_HOME: config, GDK_BACKEND: "x11",
@@ -446,10 +457,16 @@ async function newWebKitPage(driver, x, { url, viewport }) {
     type: "key", id: "keyboard", actions: keys.flatMap((key) => [
       { type: "keyDown", value: key }, { type: "keyUp", value: key }]),
   }]);
-  const pointer = (at, kind) => actions([{
+  let lastPress = 0;
+  const pointer = (at, kind, hold) => {
+    lastPress = Date.now();
+    return pointerActions(at, kind, hold);
+  };
+  const pointerActions = (at, kind, hold = 0) => actions([{
     type: "pointer", id: kind, parameters: { pointerType: kind }, actions: [
       { type: "pointerMove", x: at.x, y: at.y, origin: "viewport", duration: 0 },
-      { type: "pointerDown", button: 0 }, { type: "pointerUp", button: 0 }],
+      { type: "pointerDown", button: 0 }, ...(hold > 0 ? [{ type: "pause", duration: hold }] : []),
+      { type: "pointerUp", button: 0 }],
   }]);
   const setViewport = async (size) => {
     // The window's size is the viewport's and MiniBrowser's toolbar; the toolbar's is measured.
@@ -530,12 +547,15 @@ async function newWebKitPage(driver, x, { url, viewport }) {
       await keyActions([...text].map((character) => (character === "\n" ? WEBDRIVER_KEYS.Enter : character)));
     },
     insertText: (text) => run(insertWithoutKey, text),
-    async click(target) {
-      await pointer(await located(run(centreOf, target), target), "mouse");
+    async click(target, { hold = 0 } = {}) {
+      await pointer(await located(run(centreOf, target), target), "mouse", hold);
     },
     async tap(target) {
-      // WebKitGTK's driver has no touch input: a tap is the mouse's click at the same place.
-      await pointer(await located(run(centreOf, target), target), "mouse");
+      // WebKitGTK takes the driver's touch pointer as a mouse, and two taps as one double click,
+      // which a touch screen never makes of them: a tap waits until it can no longer pair with
+      // the press before it.
+      await pause(lastPress + DOUBLE_CLICK_MILLISECONDS + 50 - Date.now());
+      await pointer(await located(run(centreOf, target), target), "touch");
     },
     setViewport,
     title: () => driver.getTitle(),

@@ -30,6 +30,9 @@ if (!pagePath || argumentsGiven.length !== 1) {
 const KNOWN_FAULTS = {
   // xterm.js makes the key byte 0x16, which the line discipline takes as "literal next".
   "Ctrl+V pastes": ["chromium", "firefox", "webkit"],
+  // A press on the text begins a selection, and xterm.js redraws the row under the pointer: the
+  // element pressed leaves the document before the release, and no click event comes.
+  "a click on the terminal's text": ["chromium", "firefox", "webkit"],
   // The key-ups of the Ctrl-C that ended a run land on Play again, which has the focus by then;
   // the page takes the keys as still held and drops text that comes without a key press.
   "text without a key press": ["chromium", "firefox", "webkit"],
@@ -39,6 +42,9 @@ const KNOWN_FAULTS = {
 const SECOND = 4102444800 + 12345;
 const LATER_SECOND = SECOND + 977;
 const PHONE = { width: 390, height: 844 };
+// Clicks and taps on the terminal land in its margin, which the terminal never redraws: a click
+// on its text is a known fault (below), which a test of its own shows.
+const TERMINAL = { css: "#terminal", corner: true };
 
 class failure extends Error {}
 
@@ -194,6 +200,23 @@ const tests = [
     });
   }],
 
+  ["a click on the terminal's text at a pause, held as long as a person's, is a key for the pause",
+    async () => {
+    await withPage({ viewport: PHONE }, async ({ page }) => {
+      let now = await first(page);
+      await page.click(TERMINAL);
+      now = await next(page, now, "key");
+      // The centre of the terminal at this size: the middle of the opening text.
+      check(/[A-Z]/.test(await page.evaluate(() => {
+        const box = document.getElementById("terminal").getBoundingClientRect();
+        return document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2)?.textContent ?? "";
+      })), "there is no text in the middle of the terminal");
+      await page.click({ css: "#terminal" }, { hold: 100 });
+      // Taken at once when taken at all: the guard is short.
+      now = await next(page, now, "answer", 10000);
+    });
+  }],
+
   ["Backspace and Ctrl-U edit an answer as in a terminal", async () => {
     const reference = await plainTranscript(["3", "2", "2"]);
     await withPage({}, async ({ page }) => {
@@ -284,11 +307,11 @@ const tests = [
       check(await nothingPending(page), "Alt+Enter left something behind");
       await page.press("Alt+Enter");
       await page.waitFor(() => document.fullscreenElement === null);
-      await page.click({ css: "#terminal" });
+      await page.click(TERMINAL);
       now = await next(page, now, "key");
-      await page.click({ css: "#terminal" });
+      await page.click(TERMINAL);
       now = await next(page, now, "answer");
-      await page.click({ css: "#terminal" });
+      await page.click(TERMINAL);
       check(await nothingPending(page), "a click at a prompt typed something");
       const after = await progress(page);
       check(after.state === "answer" && after.waits === now.waits, "a click at a prompt answered it");
@@ -391,14 +414,14 @@ const tests = [
         }
       };
       await shows();
-      await page.tap({ css: "#terminal" });
+      await page.tap(TERMINAL);
       now = await next(page, now, "key");
       await shows();
-      await page.tap({ css: "#terminal" });
+      await page.tap(TERMINAL);
       now = await next(page, now, "answer");
       await keys(["8", "Enter"]);
       now = await next(page, now, "key");
-      await page.tap({ css: "#terminal" });
+      await page.tap(TERMINAL);
       now = await next(page, now, "answer");
       await keys(["1", "Enter"]);
       now = await next(page, now, "answer");
@@ -411,7 +434,7 @@ const tests = [
       await keys(["1", "2", "Enter"]);
       now = await next(page, now, "key");
       await shows();
-      await page.tap({ css: "#terminal" });
+      await page.tap(TERMINAL);
       now = await next(page, now, "answer");
       await keys(["1", "Enter"]);
       now = await next(page, now, "answer");
@@ -420,7 +443,7 @@ const tests = [
       await keys(["-", "7", "Enter"]);
       now = await next(page, now, "key");
       await shows();
-      await page.tap({ css: "#terminal" });
+      await page.tap(TERMINAL);
       now = await next(page, now, "answer");
       await keys(["2", "Enter"]);
       now = await untilEnded(page, now);

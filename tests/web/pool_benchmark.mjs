@@ -4,57 +4,34 @@
 // more than 10 times the one die, the native program's margin. Prints the time from the start
 // of loading to the first screen drawn, and the page's size.
 //
-// usage: node tests/web/pool_benchmark.mjs PAGE_HTML
+// usage: node tests/web/pool_benchmark.mjs [--engine chromium|firefox|webkit] PAGE_HTML
 import { statSync } from "node:fs";
-import { launchBrowser, openPage } from "./browser.mjs";
+import { launchBrowser, openPage, firstScreenAt, timePools, takeEngineOption } from "./browser.mjs";
 
-const pagePath = process.argv[2];
+const argumentsGiven = process.argv.slice(2);
+const engine = takeEngineOption(argumentsGiven);
+const pagePath = argumentsGiven[0];
 const RUNS = 7;
 const MOST_TIMES = 10;
 const HUGE = 2147483647;
 
-const browser = await launchBrowser();
+const browser = await launchBrowser(engine);
 let status = 0;
 try {
   const loads = [];
   for (let load = 0; load < 3; load += 1) {
-    const { page, context } = await openPage(browser, pagePath);
-    await page.waitForFunction(() => window.dice.firstScreenAt !== null);
-    loads.push(await page.evaluate(() => window.dice.firstScreenAt));
-    await context.close();
+    const { page } = await openPage(browser, pagePath);
+    loads.push(await firstScreenAt(page));
+    await page.close();
   }
-  const { page, context, requests } = await openPage(browser, pagePath);
-  await page.waitForFunction(() => window.dice.session && window.dice.session.waitingForInput);
-  // Past the two pauses of the start, to the menu.
-  const timings = await page.evaluate(async ({ runs, huge }) => {
-    const session = window.dice.session;
-    const answer = async (text) => {
-      const waited = session.nextWait();
-      window.dice.type(text);
-      await waited;
-    };
-    await answer("\r");
-    await answer("\r");
-    const least = { 1: Infinity, [huge]: Infinity };
-    const totals = { 1: [], [huge]: [] };
-    for (let run = 0; run < runs; run += 1) {
-      for (const count of [1, huge]) {
-        await answer("7\r");
-        const start = performance.now();
-        await answer(`${count}\r`);
-        await new Promise((drawn) => window.dice.term.write("", drawn));
-        least[count] = Math.min(least[count], performance.now() - start);
-        totals[count].push(/You Rolled A (\d+)/.exec(session.transcript.slice(-60))?.[1]);
-        await answer("\r");
-        await answer("1\r");
-      }
-    }
-    return { least, totals };
-  }, { runs: RUNS, huge: HUGE });
-  await context.close();
+  const { page } = await openPage(browser, pagePath);
+  const timings = await timePools(page, RUNS, HUGE);
+  const requests = await page.requests();
+  await page.close();
   const one = timings.least[1];
   const many = timings.least[HUGE];
   const ratio = many / one;
+  console.log(`engine: ${engine} (${await browser.version()})`);
   console.log(`page: ${statSync(pagePath).size} bytes; first screen ${Math.min(...loads).toFixed(0)} ms ` +
     `after the page began to load (the least of ${loads.length} loads: ${loads.map((t) => t.toFixed(0)).join(", ")} ms)`);
   console.log(`answered at once in the page: one d20 ${one.toFixed(1)} ms, ${HUGE} d20 ${many.toFixed(1)} ms, ` +
