@@ -4,16 +4,21 @@
 import { Page } from "./page.js";
 import { addOnScreenKeys } from "./onscreen_keys.js";
 import { addFullScreenKey } from "./full_screen.js";
+import { addClipboardKeys } from "./clipboard.js";
+import { keepEndScreen } from "./end_screen.js";
 import { typeTextWithoutKeyPress } from "./input_method.js";
 import { installTestHooks } from "./test_hooks.js";
 
+const playAgainButton = document.getElementById("play-again");
 const page = new Page({
   terminalElement: document.getElementById("terminal"),
   endedElement: document.getElementById("ended"),
-  playAgainButton: document.getElementById("play-again"),
+  playAgainButton,
 });
 const type = (text) => page.type(text);
-addFullScreenKey(page.terminal);
+addFullScreenKey(page);
+addClipboardKeys(page);
+keepEndScreen(page, playAgainButton);
 addOnScreenKeys(document.getElementById("keys"), type);
 typeTextWithoutKeyPress(page.terminal, type);
 installTestHooks(page);

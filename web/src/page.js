@@ -4,6 +4,7 @@
 import { Terminal } from "@xterm/xterm";
 import { FitAddon } from "@xterm/addon-fit";
 import { PtySession, clearSequence } from "./pty_session.js";
+import { keysForLineEditing } from "./line_keys.js";
 
 export class Page {
   constructor({ terminalElement, endedElement, playAgainButton }) {
@@ -30,6 +31,11 @@ export class Page {
     // Each gets output(text) (a clear as "\f"), waiting(session) and ended() of every run.
     this.observers = [];
 
+    // xterm.js takes one key handler: each module's is asked in turn, and the first that
+    // returns false keeps the key from the terminal (see addKeyHandler).
+    this.keyHandlers = [];
+    this.terminal.attachCustomKeyEventHandler((event) =>
+      this.keyHandlers.every((handler) => handler(event) !== false));
     this.terminal.onData((text) => this.type(text));
     this.terminal.onBinary((text) => this.type(text));
     // At "Press any key to continue" a tap on the terminal is the key press.
@@ -45,11 +51,24 @@ export class Page {
     this.observers.push(observer);
   }
 
-  // Keys for the program: the keyboard's, the on-screen keys', a tap's. After the end of a run
-  // nobody reads them, and an echo would only clutter the last screen.
+  // `handler(event)` sees every keydown, keypress and keyup of the terminal first; false
+  // keeps the event from xterm.js, so that it types nothing and the browser's own action
+  // (a paste, a copy) happens.
+  addKeyHandler(handler) {
+    this.keyHandlers.push(handler);
+  }
+
+  // Keys for the program: the keyboard's, a paste's, the on-screen keys', a tap's. After the
+  // end of a run nobody reads them, and an echo would only clutter the last screen. While a
+  // line is edited only what the line shows as typed goes in (see line_keys.js); a pause
+  // takes any key.
   type(text) {
-    if (this.session && !this.session.finished) {
-      this.session.input(text);
+    const session = this.session;
+    if (session && !session.finished) {
+      const keys = session.inKeyMode ? text : keysForLineEditing(text);
+      if (keys !== "") {
+        session.input(keys);
+      }
     }
   }
 
@@ -87,7 +106,6 @@ export class Page {
     this.endedElement.hidden = false;
     this.ended += 1;
     notify("ended");
-    this.playAgainButton.focus();
   }
 }
 
