@@ -7,6 +7,8 @@
 import {
   launchBrowser, openPage, progress, waitBeyond, screenText, screenShows, expectedScreen, typeText,
 } from "./browser.mjs";
+import { readFileSync } from "node:fs";
+import { resolve } from "node:path";
 
 const pagePath = process.argv[2];
 if (!pagePath) {
@@ -117,6 +119,39 @@ function paste(page, text) {
     document.querySelector(".xterm-helper-textarea").dispatchEvent(
       new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
   }, text);
+}
+
+// The browser's clipboard, as the page's own code reads and writes it (the test's context
+// is allowed both), for keys that paste and copy as a player's would.
+async function useClipboard({ context }) {
+  await context.grantPermissions(["clipboard-read", "clipboard-write"]);
+}
+
+function setClipboard(page, text) {
+  return page.evaluate((value) => navigator.clipboard.writeText(value), text);
+}
+
+function readClipboard(page) {
+  return page.evaluate(() => navigator.clipboard.readText());
+}
+
+// Drags the mouse over `length` characters of screen row `row` from column `column` on, as a
+// player selects text to copy.
+async function selectWithMouse(page, row, column, length) {
+  const cell = await page.evaluate(() => {
+    const screen = document.querySelector(".xterm-screen").getBoundingClientRect();
+    const term = window.dice.term;
+    return { left: screen.left, top: screen.top, width: screen.width / term.cols, height: screen.height / term.rows };
+  });
+  const y = cell.top + (row + 0.5) * cell.height;
+  await page.mouse.move(cell.left + (column + 0.1) * cell.width, y);
+  await page.mouse.down();
+  await page.mouse.move(cell.left + (column + length) * cell.width, y, { steps: 4 });
+  await page.mouse.up();
+}
+
+function pause(milliseconds) {
+  return new Promise((done) => setTimeout(done, milliseconds));
 }
 
 async function untilEnded(page, now) {
@@ -300,12 +335,17 @@ const tests = [
       now = await press(page, now, "Control+d", "answer");
       check(now.transcript.endsWith("(1-8) "), "the 8 was taken as a whole answer");
       now = await answer(page, now, "\n", "key");
+      // Ctrl-C at the pause ends the program there, as a terminal's does: the roll stays on
+      // the screen, and pressed again and again it does nothing more.
+      const roll = await screenText(page);
       await page.keyboard.press("Control+c");
       now = await untilEnded(page, now);
-      // The end of input on a terminal: one line end, so that what follows starts on a line
-      // of its own.
-      check(now.transcript.endsWith("Press any key to continue . . . \n\fWould You Like To Make Another Choice? \n\n1)    Yes\n2)    No\n\n"),
+      check(/You Rolled A \d+\nPress any key to continue \. \. \. $/.test(now.transcript),
         `Ctrl-C at the pause: ${JSON.stringify(now.transcript.slice(-120))}`);
+      for (let time = 0; time < 3; time += 1) {
+        await page.keyboard.press("Control+c");
+      }
+      check(await screenText(page) === roll, `the roll is gone after Ctrl-C:\n${await screenText(page)}`);
       await page.getByRole("button", { name: "Play again" }).press("Enter");
       await page.waitForFunction(() => window.dice.runs === 2 && window.dice.state !== "");
       now = await progress(page);
@@ -315,6 +355,199 @@ const tests = [
       now = await untilEnded(page, now);
       check(now.transcript.endsWith("Please enter a number (1-8) \n"), "Ctrl-D at the menu did not end it there");
     });
+  }],
+
+  ["Ctrl+V, Shift+Insert and Ctrl+Shift+V paste the clipboard's text as typed, a megabyte " +
+   "included, and no control character or escape sequence of it goes into an answer", async () => {
+    const keys = ["Control+v", "Shift+Insert", "Control+Shift+v"];
+    const reference = await plainTranscript([...keys.flatMap(() => ["8", "1"]), "x", "2"]);
+    await withPage({}, async (opened) => {
+      const { page } = opened;
+      await useClipboard(opened);
+      let now = await toMenu(page);
+      for (const key of keys) {
+        await setClipboard(page, "\x1b[A8\x1a\x16\n");
+        await page.keyboard.press(key);
+        now = await next(page, now, "key");
+        now = await press(page, now, "Enter", "answer");
+        await setClipboard(page, "1\n");
+        await page.keyboard.press(key);
+        now = await next(page, now, "answer");
+      }
+      await setClipboard(page, "x".repeat(1 << 20));
+      await page.keyboard.press("Control+v");
+      await page.keyboard.press("Enter");
+      now = await next(page, now, "key");
+      now = await press(page, now, "Enter", "answer");
+      await typeText(page, "2\n");
+      now = await untilEnded(page, now);
+      sameAs(reference, now.transcript, "pasted answers");
+    });
+  }],
+
+  ["with text selected by the mouse, Ctrl+C, Ctrl+Insert and Ctrl+Shift+C copy it and the " +
+   "pause goes on; without a selection Ctrl+C ends the dialogue", async () => {
+    await withPage({}, async (opened) => {
+      const { page } = opened;
+      await useClipboard(opened);
+      let now = await toMenu(page);
+      now = await answer(page, now, "8\n", "key");
+      const screen = await screenText(page);
+      const lines = screen.split("\n");
+      const row = lines.findIndex((line) => line.startsWith("You Rolled A "));
+      check(row >= 0, `no roll on the screen:\n${screen}`);
+      for (const key of ["Control+c", "Control+Insert", "Control+Shift+c"]) {
+        await setClipboard(page, "");
+        await selectWithMouse(page, row, 0, lines[row].length);
+        await page.keyboard.press(key);
+        const copied = await readClipboard(page);
+        check(copied === lines[row], `${key} copied ${JSON.stringify(copied)}, not ${JSON.stringify(lines[row])}`);
+        const still = await progress(page);
+        check(still.state === "key" && still.waits === now.waits, `${key} with text selected ended the pause`);
+      }
+      check(await screenText(page) === screen, "copying changed the screen");
+      now = await press(page, now, "Enter", "answer");
+      await page.keyboard.press("Control+c");
+      await untilEnded(page, now);
+    });
+  }],
+
+  ["keys that would put what the screen does not show into an answer do nothing there: " +
+   "arrows, Home, End, Page Up and Down, function keys, Escape, Alt and Ctrl with a letter", async () => {
+    const keys = ["ArrowLeft", "ArrowRight", "ArrowUp", "ArrowDown", "Home", "End", "PageUp",
+      "PageDown", "Insert", "Delete", "F1", "F5", "F12", "Escape", "Alt+x", "Control+z",
+      "Control+s", "Control+q", "Control+r", "Control+o"];
+    const reference = await plainTranscript([...keys.flatMap(() => ["12", "1"]), "12", "2"]);
+    await withPage({}, async ({ page }) => {
+      let now = await toMenu(page);
+      for (const key of keys) {
+        await typeText(page, "1");
+        await page.keyboard.press(key);
+        await typeText(page, "2");
+        const expected = expectedScreen(now.transcript, [[now.transcript.length, "12"]]);
+        const shown = await screenShows(page, expected);
+        check(shown === expected, `1, ${key}, 2 shows ${JSON.stringify(shown.split("\n").pop())}`);
+        now = await press(page, now, "Enter", "key");
+        now = await press(page, now, "Enter", "answer");
+        now = await answer(page, now, "1\n", "answer");
+      }
+      now = await answer(page, now, "12\n", "key");
+      now = await press(page, now, "Enter", "answer");
+      await typeText(page, "2\n");
+      now = await untilEnded(page, now);
+      sameAs(reference, now.transcript, "answers with keys that do nothing");
+    });
+  }],
+
+  ["the end screen stays through Enter pressed twice and a key held down; Play again takes " +
+   "the focus once the keys are quiet, and a press then starts anew", async () => {
+    // Keys a player may give as the last answer goes in, each after the "2" of "no more".
+    const hold = async (page, key) => {
+      for (let repeat = 0; repeat < 15; repeat += 1) {
+        await page.keyboard.down(key);
+        await pause(40);
+      }
+      await page.keyboard.up(key);
+    };
+    const cases = [
+      ["Enter pressed twice", async (page, now) => {
+        await page.keyboard.press("Enter");
+        await untilEnded(page, now);
+        await page.keyboard.press("Enter");
+      }],
+      ["Enter held down", async (page, now) => {
+        await page.keyboard.down("Enter");
+        await untilEnded(page, now);
+        await hold(page, "Enter");
+      }],
+      ["Enter, then Space held down", async (page, now) => {
+        await page.keyboard.press("Enter");
+        await untilEnded(page, now);
+        await hold(page, " ");
+      }],
+    ];
+    for (const [what, keys] of cases) {
+      await withPage({}, async ({ page }) => {
+        let now = await toMenu(page);
+        now = await answer(page, now, "7\n3\n", "key");
+        now = await press(page, now, "Enter", "answer");
+        const last = expectedScreen(now.transcript, [[now.transcript.length, "2"]]);
+        await typeText(page, "2");
+        await keys(page, now);
+        await page.waitForFunction(() =>
+          document.activeElement === document.getElementById("play-again") || window.dice.runs > 1);
+        const after = await progress(page);
+        check(after.runs === 1 && after.state === "ended", `${what}: a new run started`);
+        const shown = await screenText(page);
+        check(shown === last, `${what}: the last screen is gone:\n${shown}`);
+        check(await page.getByRole("status").isVisible(), `${what}: the end message is gone`);
+        await page.keyboard.press("Enter");
+        await page.waitForFunction(() => window.dice.runs === 2 && window.dice.state !== "");
+      });
+    }
+  }],
+
+  ["the page is dark down to its scroll bar and carries the project's die as its icon, " +
+   "inside the page", async () => {
+    const die = readFileSync(resolve(import.meta.dirname, "../../data/dice.svg"), "utf8");
+    await withPage({}, async ({ page }) => {
+      await first(page);
+      const looks = await page.evaluate(() => ({
+        scheme: getComputedStyle(document.documentElement).colorScheme,
+        scrollBar: getComputedStyle(document.querySelector(".xterm-viewport")).scrollbarColor,
+        icons: [...document.querySelectorAll("link[rel~=icon]")].map((link) => link.href),
+      }));
+      check(looks.scheme === "dark", `the colour scheme is ${JSON.stringify(looks.scheme)}`);
+      check(!["", "auto"].includes(looks.scrollBar ?? ""), `the scroll bar's colours: ${looks.scrollBar}`);
+      check(looks.icons.length === 1, `icons: ${JSON.stringify(looks.icons)}`);
+      const [kind, data] = looks.icons[0].split(",");
+      check(kind === "data:image/svg+xml;base64" && Buffer.from(data, "base64").toString("utf8") === die,
+        `the icon is not the die: ${looks.icons[0].slice(0, 60)}`);
+    });
+  }],
+
+  ["Alt+Enter without the Fullscreen API does nothing and throws nothing; with only the " +
+   "webkit-prefixed API it uses that", async () => {
+    const cases = [
+      ["no Fullscreen API (an iPhone)", false, []],
+      ["the webkit prefix only (an older iPad)", true, ["request", "exit"]],
+    ];
+    for (const [what, prefixed, calls] of cases) {
+      await withPage({}, async ({ page }) => {
+        let now = await first(page);
+        await page.evaluate((withPrefix) => {
+          for (const name of ["requestFullscreen", "webkitRequestFullscreen"]) {
+            delete Element.prototype[name];
+          }
+          for (const name of ["exitFullscreen", "fullscreenElement", "fullscreenEnabled",
+            "webkitExitFullscreen", "webkitFullscreenElement", "webkitFullscreenEnabled"]) {
+            delete Document.prototype[name];
+          }
+          window.fullScreenCalls = [];
+          if (withPrefix) {
+            let shown = null;
+            Element.prototype.webkitRequestFullscreen = function request() {
+              window.fullScreenCalls.push("request");
+              shown = this;
+            };
+            Document.prototype.webkitExitFullscreen = () => {
+              window.fullScreenCalls.push("exit");
+              shown = null;
+            };
+            Object.defineProperty(Document.prototype, "webkitFullscreenElement",
+              { get: () => shown, configurable: true });
+          }
+        }, prefixed);
+        await page.keyboard.press("Alt+Enter");
+        await page.keyboard.press("Alt+Enter");
+        check(JSON.stringify(await page.evaluate(() => window.fullScreenCalls)) === JSON.stringify(calls),
+          `${what}: the calls were ${JSON.stringify(await page.evaluate(() => window.fullScreenCalls))}`);
+        const still = await progress(page);
+        check(still.state === "key" && still.waits === now.waits && await nothingPending(page),
+          `${what}: Alt+Enter was a key`);
+        now = await press(page, now, "Enter", "key");
+      });
+    }
   }],
 
   ["on a phone held upright the on-screen keys and taps play a whole roll, everything fits, " +

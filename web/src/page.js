@@ -6,6 +6,9 @@ import { FitAddon } from "@xterm/addon-fit";
 import { PtySession, clearSequence } from "./pty_session.js";
 import { keysForLineEditing } from "./line_keys.js";
 
+// How far, in CSS pixels, the pointer may move between going down and up for a tap.
+const dragDistance = 4;
+
 export class Page {
   constructor({ terminalElement, endedElement, playAgainButton }) {
     this.terminalElement = terminalElement;
@@ -38,9 +41,16 @@ export class Page {
       this.keyHandlers.every((handler) => handler(event) !== false));
     this.terminal.onData((text) => this.type(text));
     this.terminal.onBinary((text) => this.type(text));
-    // At "Press any key to continue" a tap on the terminal is the key press.
-    terminalElement.addEventListener("click", () => {
-      if (this.session && this.session.inKeyMode && this.session.waitingForInput) {
+    // At "Press any key to continue" a tap on the terminal is the key press; a drag that
+    // selected text to copy is none.
+    let pressedAt = null;
+    terminalElement.addEventListener("pointerdown", (event) => {
+      pressedAt = { x: event.clientX, y: event.clientY };
+    }, true);
+    terminalElement.addEventListener("click", (event) => {
+      const dragged = pressedAt !== null &&
+        Math.hypot(event.clientX - pressedAt.x, event.clientY - pressedAt.y) > dragDistance;
+      if (!dragged && this.session && this.session.inKeyMode && this.session.waitingForInput) {
         this.type("\r");
       }
     });
