@@ -494,7 +494,9 @@ const tests = [
       await first(page);
       const looks = await page.evaluate(() => ({
         scheme: getComputedStyle(document.documentElement).colorScheme,
-        scrollBar: getComputedStyle(document.querySelector(".xterm-viewport")).scrollbarColor,
+        // An engine without scroll bar colours draws them by the colour scheme alone.
+        scrollBar: CSS.supports("scrollbar-color", "red blue")
+          ? getComputedStyle(document.querySelector(".xterm-viewport")).scrollbarColor : "by the scheme",
         icons: [...document.querySelectorAll("link[rel~=icon]")].map((link) => link.href),
       }));
       check(looks.scheme === "dark", `the colour scheme is ${JSON.stringify(looks.scheme)}`);
