@@ -472,8 +472,17 @@ const tests = [
         now = await answer(page, now, "7\n3\n", "key");
         now = await press(page, now, "Enter", "answer");
         const last = expectedScreen(now.transcript, [[now.transcript.length, "2"]]);
+        // The page's clock stands still while the keys come, however slowly the test gives
+        // them on a busy machine, and then jumps past any quiet the page waits for.
+        await page.evaluate(() => {
+          const now = performance.now();
+          let ahead = 0;
+          performance.now = () => now + ahead;
+          window.testClockAhead = (milliseconds) => { ahead += milliseconds; };
+        });
         await typeText(page, "2");
         await keys(page, now);
+        await page.evaluate(() => window.testClockAhead(10000));
         await page.waitForFunction(() =>
           document.activeElement === document.getElementById("play-again") || window.dice.runs > 1);
         const after = await progress(page);
