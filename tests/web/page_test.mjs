@@ -561,6 +561,72 @@ const tests = [
     }
   }],
 
+  ["a long run of random keys, pastes and taps: every answer holds only what its line shows, " +
+   "and nothing throws or hangs", async () => {
+    // The same run every time: a linear congruential generator from a fixed seed.
+    let seed = 20261213;
+    const random = (count) => {
+      seed = (seed * 1103515245 + 12345) % 2147483648;
+      return Math.floor((seed / 2147483648) * count);
+    };
+    const pick = (list) => list[random(list.length)];
+    const typed = ["1", "2", "3", "4", "6", "8", "0", "x", "Space"];
+    const lineKeys = ["ArrowLeft", "ArrowRight", "ArrowUp", "Home", "End", "PageDown", "Delete",
+      "F2", "F10", "Escape", "Alt+d", "Control+z", "Control+r", "Control+s", "Control+Backspace",
+      "Backspace", "Control+u", "Control+w"];
+    const pastes = ["4", "17", "\x1b[B", "\x1a", "\x16", "x y", "é", "\x1bOP", "-3", "2\x7f5"];
+    const pauseKeys = ["Enter", "ArrowDown", "F3", "x", "tap"];
+    await withPage({}, async (opened) => {
+      const { page } = opened;
+      await useClipboard(opened);
+      let now = await first(page);
+      // What was typed on the screen so far, where it was typed: [offset, text].
+      let echoes = [];
+      const seen = { answers: 0, pauses: 0, runs: 1 };
+      for (let step = 0; step < 250; step += 1) {
+        if (now.state === "ended") {
+          seen.runs += 1;
+          await page.getByRole("button", { name: "Play again" }).click();
+          await page.waitForFunction((runs) => window.dice.runs > runs && window.dice.state !== "", now.runs);
+          now = await progress(page);
+          echoes = [];
+        } else if (now.state === "key") {
+          seen.pauses += 1;
+          const key = pick(pauseKeys);
+          if (key === "tap") {
+            await page.click("#terminal");
+          } else {
+            await page.keyboard.press(key);
+          }
+          now = await waitBeyond(page, now.waits);
+        } else {
+          const choice = random(10);
+          if (choice < 3) {
+            await page.keyboard.press(pick(typed));
+          } else if (choice < 6) {
+            await page.keyboard.press(pick(lineKeys));
+          } else if (choice < 8) {
+            await setClipboard(page, pick(pastes));
+            await page.keyboard.press("Control+v");
+          }
+          const line = await page.evaluate(() => window.dice.lineBeingEdited());
+          check(!/[\x00-\x1f\x7f-\x9f]/.test(line), `step ${step}: the answer holds ${JSON.stringify(line)}`);
+          const expected = expectedScreen(now.transcript, [...echoes, [now.transcript.length, line]]);
+          const shown = await screenShows(page, expected);
+          check(shown === expected, `step ${step}: the answer ${JSON.stringify(line)} shows as ` +
+            `${JSON.stringify(shown.split("\n").pop())}, not ${JSON.stringify(expected.split("\n").pop())}`);
+          if (choice >= 8) {
+            seen.answers += 1;
+            echoes.push([now.transcript.length, `${line}\n`]);
+            await page.keyboard.press("Enter");
+            now = await waitBeyond(page, now.waits);
+          }
+        }
+      }
+      console.log(`  (${seen.answers} lines handed over, ${seen.pauses} pauses, ${seen.runs} runs)`);
+    });
+  }],
+
   ["on a phone held upright the on-screen keys and taps play a whole roll, everything fits, " +
    "and lines wrap as on a narrow terminal", async () => {
     const reference = await plainTranscript(["8", "1", "4", "12", "1", "3", "-7", "2"]);
