@@ -41,9 +41,12 @@ export function keepEndScreen(page, button) {
     }
     const quietFor = performance.now() - lastKeyAt;
     if (quietFor >= longestHold || (held.size === 0 && quietFor >= quietMilliseconds)) {
-      // Unless the player has put the focus somewhere else of their own accord.
+      // Unless the player has put the focus somewhere else of their own accord, or selected
+      // text in the terminal to copy it there.
       const focused = document.activeElement;
-      if (!focused || focused === document.body || focused === page.terminal.textarea) {
+      const free = !focused || focused === document.body ||
+        (focused === page.terminal.textarea && !page.terminal.hasSelection());
+      if (free) {
         button.focus();
       }
       return;
