@@ -413,7 +413,8 @@ const tests = [
   }],
 
   ["keys that would put what the screen does not show into an answer do nothing there: " +
-   "arrows, Home, End, Page Up and Down, function keys, Escape, Alt and Ctrl with a letter", async () => {
+   "arrows, Home, End, Page Up and Down, function keys, Escape, Alt and Ctrl with a letter; " +
+   "Ctrl+Backspace erases a word", async () => {
     const keys = ["ArrowLeft", "ArrowRight", "ArrowUp", "ArrowDown", "Home", "End", "PageUp",
       "PageDown", "Insert", "Delete", "F1", "F5", "F12", "Escape", "Alt+x", "Control+z",
       "Control+s", "Control+q", "Control+r", "Control+o"];
@@ -431,7 +432,13 @@ const tests = [
         now = await press(page, now, "Enter", "answer");
         now = await answer(page, now, "1\n", "answer");
       }
-      now = await answer(page, now, "12\n", "key");
+      // Ctrl+Backspace erases the word before it, as in a browser's text field.
+      await typeText(page, "34");
+      await page.keyboard.press("Control+Backspace");
+      await typeText(page, "12");
+      const erased = expectedScreen(now.transcript, [[now.transcript.length, "12"]]);
+      check(await screenShows(page, erased) === erased, "Ctrl+Backspace did not erase the word");
+      now = await press(page, now, "Enter", "key");
       now = await press(page, now, "Enter", "answer");
       await typeText(page, "2\n");
       now = await untilEnded(page, now);
