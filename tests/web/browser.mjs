@@ -12,33 +12,48 @@ export function launchBrowser(engine = "chromium") {
   return launchEngine({ engine });
 }
 
-// The page's clock shows the whole second window.testSecond, for as long as a test leaves it
-// alone.
-function fixClock(fixed) {
-  window.testSecond = fixed;
-  Date.now = () => window.testSecond * 1000 + 500;
+// What a test runs in the page before the page's own script, where the engine can (one
+// function, as it is sent into the page as text): the page's clock shows the whole second
+// window.testSecond, for as long as a test leaves it alone, when `second` is given; and the
+// page keeps what the present run of the program has written (clears as "\f") as the page
+// sends it out, in window.testTranscript, as the page itself keeps no transcript.
+function beforeThePage(second) {
+  if (second !== null) {
+    window.testSecond = second;
+    Date.now = () => window.testSecond * 1000 + 500;
+  }
+  if (window.testTranscript) {
+    return;
+  }
+  window.testTranscript = { run: 0, text: "" };
+  window.addEventListener("dice-output", (event) => {
+    if (window.testTranscript.run !== window.dice.runs) {
+      window.testTranscript = { run: window.dice.runs, text: "" };
+    }
+    window.testTranscript.text += event.detail;
+  });
 }
 
 // Opens the page from disk in a page of its own. `second`: the whole second that the page's
 // clock shows (the seed). Every request the page makes is refused and counted (page.requests()),
 // and its errors are kept (page.errors()).
-// An engine that cannot run a script before the page's own (WebKit) gets the second as a player
-// would: the first run is ended with Ctrl-C at its first pause, the clock is fixed, and Play
-// again starts the program anew, which reads the clock anew. The tests see that run as the first
-// (progress() and waitForRun() count from it).
+// An engine that cannot run a script before the page's own (WebKit) gets the second, and the
+// transcript from the start of a run, as a player would: the first run is ended with Ctrl-C at
+// its first pause, the clock is fixed, and Play again starts the program anew, which reads the
+// clock anew. The tests see that run as the first (progress() and waitForRun() count from it).
 export async function openPage(browser, pagePath,
   { second = null, viewport = { width: 1280, height: 800 }, touch = false } = {}) {
   const started = Date.now();
   const page = await browser.newPage({
     url: fileUrl(pagePath), viewport, touch,
-    first: second !== null && browser.canRunFirst ? { script: fixClock, argument: second } : null,
+    first: browser.canRunFirst ? { script: beforeThePage, argument: second } : null,
   });
   page.runsBefore = 0;
-  if (second !== null && !browser.canRunFirst) {
-    await page.waitFor(() => window.dice?.session?.waitingForInput === true);
+  if (!browser.canRunFirst) {
+    await page.waitFor(() => window.dice?.state === "key");
     await page.press("Control+c");
     await page.waitFor(() => window.dice.ended === 1);
-    await page.evaluate(fixClock, second);
+    await page.evaluate(beforeThePage, second);
     await page.click({ css: "#play-again" });
     page.runsBefore = 1;
     await waitForRun(page, 1);
@@ -52,7 +67,7 @@ export async function openPage(browser, pagePath,
 
 // Waits until the page's `run`th run (1 for the first a test sees) waits for input.
 export function waitForRun(page, run) {
-  return page.waitFor((wanted) => window.dice.runs === wanted && window.dice.session.waitingForInput,
+  return page.waitFor((wanted) => window.dice.runs === wanted && window.dice.state !== "",
     run + page.runsBefore);
 }
 
@@ -66,20 +81,14 @@ export function fileUrl(path) {
 // `transcript` is what the program has written (clears as "\f") from the offset `from` on.
 export function progress(page, from = 0) {
   return page.evaluate(([offset, runsBefore]) => {
-    const session = window.dice && window.dice.session;
-    if (!session) {
+    const dice = window.dice;
+    if (!dice || dice.runs <= runsBefore) {
       return { waits: 0, state: "", transcript: "", length: 0, runs: 0, ended: 0 };
     }
-    let state = "";
-    if (window.dice.ended >= window.dice.runs && window.dice.runs > 0) {
-      state = "ended";
-    } else if (session.waitingForInput) {
-      state = session.inKeyMode ? "key" : "answer";
-    }
+    const text = window.testTranscript.run === dice.runs ? window.testTranscript.text : "";
     return {
-      waits: session.blockingWaits, state, transcript: session.transcript.slice(offset),
-      length: session.transcript.length, runs: window.dice.runs - runsBefore,
-      ended: window.dice.ended - runsBefore,
+      waits: dice.waits, state: dice.state, transcript: text.slice(offset),
+      length: text.length, runs: dice.runs - runsBefore, ended: dice.ended - runsBefore,
     };
   }, [from, page.runsBefore]);
 }
@@ -87,14 +96,13 @@ export function progress(page, from = 0) {
 // Waits until the program waits for input (or has ended) after more than `waits` waits.
 // `milliseconds`: how long at most, only a guard against a page that hangs.
 export async function waitBeyond(page, waits, from = 0, milliseconds = undefined) {
-  await page.waitFor((before) => {
-    const session = window.dice && window.dice.session;
-    if (!session) {
+  await page.waitFor(([before, runsBefore]) => {
+    const dice = window.dice;
+    if (!dice || dice.runs <= runsBefore) {
       return false;
     }
-    const ended = window.dice.ended >= window.dice.runs && window.dice.runs > 0;
-    return ended || (session.waitingForInput && session.blockingWaits > before);
-  }, waits, milliseconds).catch(async (error) => {
+    return dice.state === "ended" || (dice.state !== "" && dice.waits > before);
+  }, [waits, page.runsBefore], milliseconds).catch(async (error) => {
     const now = await progress(page).catch(() => null);
     throw new Error(`the program did not wait again after ${waits} waits: ${error.message.split("\n")[0]}; ` +
       `it is at ${JSON.stringify(now && { ...now, transcript: now.transcript.slice(-160) })}`);
@@ -110,7 +118,7 @@ export function screenText(page) {
 
 // Waits until the terminal has drawn everything the program has written so far.
 export function drawn(page) {
-  return page.evaluate(() => new Promise((done) => window.dice.term.write("", done)));
+  return page.evaluate(() => window.dice.drawn());
 }
 
 // The screen that the program's output `text` (clears written as "\f") leaves, with what the
@@ -172,7 +180,7 @@ export function typeInPage(page, text) {
 
 // Whether something typed waits in the terminal: a line being edited, or text for the program.
 export function inputPending(page) {
-  return page.evaluate(() => window.dice.session.inputPending());
+  return page.evaluate(() => window.dice.inputPending());
 }
 
 // The terminal's size in columns and its font's in pixels.
@@ -190,11 +198,10 @@ export async function firstScreenAt(page) {
 // menu: each from the Enter that ends the count to the total drawn, the least of `runs` runs
 // each, and the totals shown.
 export async function timePools(page, runs, huge) {
-  await page.waitFor(() => window.dice.session && window.dice.session.waitingForInput);
+  await page.waitFor(() => window.dice.state !== "");
   return page.evaluate(async ([runCount, hugeCount]) => {
-    const session = window.dice.session;
     const answer = async (text) => {
-      const waited = session.nextWait();
+      const waited = window.dice.nextWait();
       window.dice.type(text);
       await waited;
     };
@@ -208,9 +215,9 @@ export async function timePools(page, runs, huge) {
         await answer("7\r");
         const start = performance.now();
         await answer(`${count}\r`);
-        await new Promise((drawn) => window.dice.term.write("", drawn));
+        await window.dice.drawn();
         least[count] = Math.min(least[count], performance.now() - start);
-        totals[count].push(/You Rolled A (\d+)/.exec(session.transcript.slice(-60))?.[1]);
+        totals[count].push(/You Rolled A (\d+)/.exec(window.testTranscript.text.slice(-60))?.[1]);
         await answer("\r");
         await answer("1\r");
       }
@@ -222,4 +229,18 @@ export async function timePools(page, runs, huge) {
 // Waits until the terminal has fewer than `columns` columns.
 export function waitForColumnsUnder(page, columns) {
   return page.waitFor((before) => window.dice.term.cols < before, columns);
+}
+
+// The line being edited in the terminal, not yet handed to the program.
+export function lineBeingEdited(page) {
+  return page.evaluate(() => window.dice.lineBeingEdited());
+}
+
+// Where the terminal's character cells lie: its screen's top left corner and one cell's size.
+export function cellBox(page) {
+  return page.evaluate(() => {
+    const screen = document.querySelector(".xterm-screen").getBoundingClientRect();
+    const term = window.dice.term;
+    return { left: screen.left, top: screen.top, width: screen.width / term.cols, height: screen.height / term.rows };
+  });
 }

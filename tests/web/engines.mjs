@@ -16,8 +16,8 @@
 //   (window.onerror, unhandledrejection, securitypolicyviolation) from the moment the page has
 //   loaded, and they are read back.
 // - keys: every key is a real key event of the engine's input pipeline. In WebKit, chords with
-//   Control go to the X server as real X key events (xdotool), as the driver's own key actions
-//   never reach the X clipboard; a wait on the page's key-ups keeps them in order.
+//   Control and Shift+Insert go to the X server as real X key events (xdotool), as the driver's
+//   own key actions never reach the X clipboard; a wait on the page's key-ups keeps them in order.
 // - touch: Chromium emulates a touch screen; Firefox takes a tap as a touch pointer of its input
 //   actions (no touch screen emulated: no touch events, no coarse pointer); WebKitGTK takes the
 //   driver's touch pointer as a mouse, so a tap there waits out the double-click time first.
@@ -92,8 +92,9 @@ export function takeEngineOption(args) {
 }
 
 // Where an element is: { css: SELECTOR } or { button: NAME } (the button showing exactly that
-// text); with `corner: true`, 2 pixels inside the bottom right corner of its box, else its
-// centre. A point in the viewport, or null.
+// text); with `corner: true`, 12 pixels inside the bottom left corner of its box (away from a
+// scroll bar, and far enough from the edge that Chromium does not move a tap's click towards
+// the middle), else its centre. A point in the viewport, or null.
 function centreOf(target) {
   const element = target.css !== undefined
     ? document.querySelector(target.css)
@@ -104,7 +105,7 @@ function centreOf(target) {
   element.scrollIntoView({ block: "nearest", inline: "nearest" });
   const box = element.getBoundingClientRect();
   if (target.corner) {
-    return { x: Math.floor(box.right) - 2, y: Math.floor(box.bottom) - 2 };
+    return { x: Math.ceil(box.left) + 12, y: Math.floor(box.bottom) - 12 };
   }
   return { x: Math.round(box.left + box.width / 2), y: Math.round(box.top + box.height / 2) };
 }
@@ -192,11 +193,7 @@ async function newPuppeteerPage(engine, browser, { url, viewport, touch = false,
   });
   if (engine === "chromium") {
     // The clipboard of headless Chromium is its own; the page may use it as a user allows.
-    const session = await browser.target().createCDPSession();
-    await session.send("Browser.grantPermissions", {
-      permissions: ["clipboardReadWrite", "clipboardSanitizedWrite"], browserContextId: context.id,
-    });
-    await session.detach();
+    await context.overridePermissions("file://", ["clipboard-read", "clipboard-write", "clipboard-sanitized-write"]);
   }
   if (first !== null) {
     await page.evaluateOnNewDocument(first.script, first.argument);
@@ -247,13 +244,15 @@ async function newPuppeteerPage(engine, browser, { url, viewport, touch = false,
     async setClipboard(text) {
       await page.evaluate((copied) => navigator.clipboard.writeText(copied), text);
     },
-    async readClipboard() {
-      if (engine === "chromium") {
-        // Headless Chromium keeps reading the clipboard at "prompt" for a page from disk, whatever
-        // is granted.
-        throw new Error("Chromium does not let a page from disk read its clipboard");
-      }
-      return page.evaluate(() => navigator.clipboard.readText());
+    readClipboard: () => page.evaluate(() => navigator.clipboard.readText()),
+    keyDown: (key) => page.keyboard.down(key),
+    keyUp: (key) => page.keyboard.up(key),
+    // A drag of the mouse's left button from one point of the viewport to another.
+    async drag(from, to, steps = 4) {
+      await page.mouse.move(from.x, from.y);
+      await page.mouse.down();
+      await page.mouse.move(to.x, to.y, { steps });
+      await page.mouse.up();
     },
     close: () => context.close(),
   };
@@ -438,6 +437,7 @@ const WEBDRIVER_KEYS = {
   Insert: "\uE016", Home: "\uE011", End: "\uE010", PageUp: "\uE00E", PageDown: "\uE00F",
   ArrowLeft: "\uE012", ArrowUp: "\uE013", ArrowRight: "\uE014", ArrowDown: "\uE015",
   Shift: "\uE008", Control: "\uE009", Alt: "\uE00A", Meta: "\uE03D",
+  ...Object.fromEntries(Array.from({ length: 12 }, (_, at) => [`F${at + 1}`, String.fromCharCode(0xE031 + at)])),
 };
 
 // X's names of the same keys, for xdotool.
@@ -530,7 +530,7 @@ async function newWebKitPage(driver, x, { url, viewport }) {
     waitFor,
     async press(chord) {
       const keys = chordKeys(chord);
-      if (keys.includes("Control")) {
+      if (keys.includes("Control") || chord === "Shift+Insert") {
         await xChord(keys);
         return;
       }
@@ -542,6 +542,18 @@ async function newWebKitPage(driver, x, { url, viewport }) {
         source.actions.push({ type: "keyUp", value: WEBDRIVER_KEYS[key] ?? key });
       }
       await actions([source]);
+    },
+    keyDown: (key) => actions([{ type: "key", id: "keyboard", actions: [{ type: "keyDown", value: WEBDRIVER_KEYS[key] ?? key }] }]),
+    keyUp: (key) => actions([{ type: "key", id: "keyboard", actions: [{ type: "keyUp", value: WEBDRIVER_KEYS[key] ?? key }] }]),
+    async drag(from, to, steps = 4) {
+      lastPress = Date.now();
+      await actions([{
+        type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions: [
+          { type: "pointerMove", x: Math.round(from.x), y: Math.round(from.y), origin: "viewport", duration: 0 },
+          { type: "pointerDown", button: 0 },
+          { type: "pointerMove", x: Math.round(to.x), y: Math.round(to.y), origin: "viewport", duration: steps * 20 },
+          { type: "pointerUp", button: 0 }],
+      }]);
     },
     async type(text) {
       await keyActions([...text].map((character) => (character === "\n" ? WEBDRIVER_KEYS.Enter : character)));

@@ -7,8 +7,11 @@
 // usage: node tests/web/page_test.mjs [--engine chromium|firefox|webkit] PAGE_HTML
 import {
   launchBrowser, openPage, progress, waitBeyond, waitForRun, screenText, screenShows, expectedScreen,
-  typeText, typeInPage, inputPending, terminalSize, waitForColumnsUnder, takeEngineOption,
+  typeText, typeInPage, inputPending, drawn, terminalSize, waitForColumnsUnder, lineBeingEdited, cellBox,
+  takeEngineOption,
 } from "./browser.mjs";
+import { readFileSync } from "node:fs";
+import { resolve } from "node:path";
 
 const argumentsGiven = process.argv.slice(2);
 let engine;
@@ -28,8 +31,6 @@ if (!pagePath || argumentsGiven.length !== 1) {
 // still runs there, and its failure is reported as the known fault it is; a pass says that the
 // entry is to go. The test's name begins with the key.
 const KNOWN_FAULTS = {
-  // xterm.js makes the key byte 0x16, which the line discipline takes as "literal next".
-  "Ctrl+V pastes": ["chromium", "firefox", "webkit"],
   // A press on the text begins a selection, and xterm.js redraws the row under the pointer: the
   // element pressed leaves the document before the release, and no click event comes.
   "a click on the terminal's text": ["chromium", "firefox", "webkit"],
@@ -149,6 +150,19 @@ function endShown() {
   return !document.querySelector("[role=status]").hidden;
 }
 
+// Drags the mouse over `length` characters of screen row `row` from column `column` on, as a
+// player selects text to copy.
+async function selectWithMouse(page, row, column, length) {
+  const cell = await cellBox(page);
+  const y = cell.top + (row + 0.5) * cell.height;
+  await page.drag({ x: cell.left + (column + 0.1) * cell.width, y },
+    { x: cell.left + (column + length) * cell.width, y }, 4);
+}
+
+function pause(milliseconds) {
+  return new Promise((done) => setTimeout(done, milliseconds));
+}
+
 async function untilEnded(page, now) {
   const reached = await waitBeyond(page, now.waits);
   check(reached.state === "ended", `the dialogue did not end: ${reached.transcript.slice(-200)}`);
@@ -237,18 +251,15 @@ const tests = [
     });
   }],
 
-  ...["Control+Shift+V", "Control+v"].map((keys) => [
-    `${keys === "Control+v" ? "Ctrl+V" : "Ctrl+Shift+V"} pastes: a paste of several answers, and keys that ` +
-    "come while a pool of 2147483647 dice is summed, are all kept", async () => {
+  ["a paste of several answers, and keys that come while a pool of 2147483647 dice is " +
+   "summed, are all kept", async () => {
     const reference = await plainTranscript(["3 2", "1", "8", "1", "7", "2147483647", "1", "x", "2"]);
     await withPage({}, async ({ page }) => {
       let now = await toMenu(page);
-      await paste(page, "3 2\n", keys);
-      // A paste of a few bytes is read at once; the guard is shorter, as a paste that is lost
-      // would otherwise keep the test for the whole of its patience.
-      now = await next(page, now, "key", 10000);
+      await paste(page, "3 2\n");
+      now = await next(page, now, "key");
       now = await press(page, now, "Enter", "answer");
-      await paste(page, "1\n8\n", keys);
+      await paste(page, "1\n8\n");
       now = await next(page, now, "key");
       now = await press(page, now, "Enter", "answer");
       // Keys that are there before the program goes on, as keys typed while it computes: the
@@ -263,7 +274,7 @@ const tests = [
       now = await untilEnded(page, now);
       sameAs(reference, now.transcript, "pasted and typed-ahead answers");
     });
-  }]),
+  }],
 
   ["a pasted megabyte without a line end neither freezes the page nor stops it reading", async () => {
     const reference = await plainTranscript(["x", "1", "8", "2"]);
@@ -363,12 +374,18 @@ const tests = [
       now = await press(page, now, "Control+d", "answer");
       check(now.transcript.endsWith("(1-8) "), "the 8 was taken as a whole answer");
       now = await answer(page, now, "\n", "key");
+      // Ctrl-C at the pause ends the program there, as a terminal's does: the roll stays on
+      // the screen, and pressed again and again it does nothing more.
+      await drawn(page);
+      const roll = await screenText(page);
       await page.press("Control+c");
       now = await untilEnded(page, now);
-      // The end of input on a terminal: one line end, so that what follows starts on a line
-      // of its own.
-      check(now.transcript.endsWith("Press any key to continue . . . \n\fWould You Like To Make Another Choice? \n\n1)    Yes\n2)    No\n\n"),
+      check(/You Rolled A \d+\nPress any key to continue \. \. \. $/.test(now.transcript),
         `Ctrl-C at the pause: ${JSON.stringify(now.transcript.slice(-120))}`);
+      for (let time = 0; time < 3; time += 1) {
+        await page.press("Control+c");
+      }
+      check(await screenText(page) === roll, `the roll is gone after Ctrl-C:\n${await screenText(page)}`);
       await page.evaluate(() => document.getElementById("play-again").focus());
       await page.press("Enter");
       await waitForRun(page, 2);
@@ -378,6 +395,281 @@ const tests = [
       await page.press("Control+d");
       now = await untilEnded(page, now);
       check(now.transcript.endsWith("Please enter a number (1-8) \n"), "Ctrl-D at the menu did not end it there");
+    });
+  }],
+
+  ["Ctrl+V, Shift+Insert and Ctrl+Shift+V paste the clipboard's text as typed, a megabyte " +
+   "included, and no control character or escape sequence of it goes into an answer", async () => {
+    const keys = ["Control+v", "Shift+Insert", "Control+Shift+v"];
+    const reference = await plainTranscript([...keys.flatMap(() => ["8", "1"]), "x", "2"]);
+    await withPage({}, async (opened) => {
+      const { page } = opened;
+            let now = await toMenu(page);
+      for (const key of keys) {
+        await page.setClipboard("\x1b[A8\x1a\x16\n");
+        await page.press(key);
+        now = await next(page, now, "key");
+        now = await press(page, now, "Enter", "answer");
+        await page.setClipboard("1\n");
+        await page.press(key);
+        now = await next(page, now, "answer");
+      }
+      await page.setClipboard("x".repeat(1 << 20));
+      await page.press("Control+v");
+      await page.press("Enter");
+      now = await next(page, now, "key");
+      now = await press(page, now, "Enter", "answer");
+      await typeText(page, "2\n");
+      now = await untilEnded(page, now);
+      sameAs(reference, now.transcript, "pasted answers");
+    });
+  }],
+
+  ["with text selected by the mouse, Ctrl+C, Ctrl+Insert and Ctrl+Shift+C copy it and the " +
+   "pause goes on; without a selection Ctrl+C ends the dialogue", async () => {
+    await withPage({}, async (opened) => {
+      const { page } = opened;
+            let now = await toMenu(page);
+      now = await answer(page, now, "8\n", "key");
+      const screen = await screenText(page);
+      const lines = screen.split("\n");
+      const row = lines.findIndex((line) => line.startsWith("You Rolled A "));
+      check(row >= 0, `no roll on the screen:\n${screen}`);
+      for (const key of ["Control+c", "Control+Insert", "Control+Shift+c"]) {
+        await page.setClipboard("");
+        await selectWithMouse(page, row, 0, lines[row].length);
+        await page.press(key);
+        const copied = await page.readClipboard();
+        check(copied === lines[row], `${key} copied ${JSON.stringify(copied)}, not ${JSON.stringify(lines[row])}`);
+        const still = await progress(page);
+        check(still.state === "key" && still.waits === now.waits, `${key} with text selected ended the pause`);
+      }
+      check(await screenText(page) === screen, "copying changed the screen");
+      now = await press(page, now, "Enter", "answer");
+      await page.press("Control+c");
+      await untilEnded(page, now);
+    });
+  }],
+
+  ["keys that would put what the screen does not show into an answer do nothing there: " +
+   "arrows, Home, End, Page Up and Down, function keys, Escape, Alt and Ctrl with a letter; " +
+   "Ctrl+Backspace erases a word", async () => {
+    const keys = ["ArrowLeft", "ArrowRight", "ArrowUp", "ArrowDown", "Home", "End", "PageUp",
+      "PageDown", "Insert", "Delete", "F1", "F5", "F12", "Escape", "Alt+x", "Control+z",
+      "Control+s", "Control+q", "Control+r", "Control+o"];
+    const reference = await plainTranscript([...keys.flatMap(() => ["12", "1"]), "12", "2"]);
+    await withPage({}, async ({ page }) => {
+      let now = await toMenu(page);
+      for (const key of keys) {
+        await typeText(page, "1");
+        await page.press(key);
+        await typeText(page, "2");
+        const expected = expectedScreen(now.transcript, [[now.transcript.length, "12"]]);
+        const shown = await screenShows(page, expected);
+        check(shown === expected, `1, ${key}, 2 shows ${JSON.stringify(shown.split("\n").pop())}`);
+        now = await press(page, now, "Enter", "key");
+        now = await press(page, now, "Enter", "answer");
+        now = await answer(page, now, "1\n", "answer");
+      }
+      // Ctrl+Backspace erases the word before it, as in a browser's text field.
+      await typeText(page, "34");
+      await page.press("Control+Backspace");
+      await typeText(page, "12");
+      const erased = expectedScreen(now.transcript, [[now.transcript.length, "12"]]);
+      check(await screenShows(page, erased) === erased, "Ctrl+Backspace did not erase the word");
+      now = await press(page, now, "Enter", "key");
+      now = await press(page, now, "Enter", "answer");
+      await typeText(page, "2\n");
+      now = await untilEnded(page, now);
+      sameAs(reference, now.transcript, "answers with keys that do nothing");
+    });
+  }],
+
+  ["the end screen stays through Enter pressed twice and a key held down; Play again takes " +
+   "the focus once the keys are quiet, and a press then starts anew", async () => {
+    // Keys a player may give as the last answer goes in, each after the "2" of "no more".
+    const hold = async (page, key) => {
+      for (let repeat = 0; repeat < 15; repeat += 1) {
+        await page.keyDown(key);
+        await pause(40);
+      }
+      await page.keyUp(key);
+    };
+    const cases = [
+      ["Enter pressed twice", async (page, now) => {
+        await page.press("Enter");
+        await untilEnded(page, now);
+        await page.press("Enter");
+      }],
+      ["Enter held down", async (page, now) => {
+        await page.keyDown("Enter");
+        await untilEnded(page, now);
+        await hold(page, "Enter");
+      }],
+      ["Enter, then Space held down", async (page, now) => {
+        await page.press("Enter");
+        await untilEnded(page, now);
+        await hold(page, " ");
+      }],
+    ];
+    for (const [what, keys] of cases) {
+      await withPage({}, async ({ page }) => {
+        let now = await toMenu(page);
+        now = await answer(page, now, "7\n3\n", "key");
+        now = await press(page, now, "Enter", "answer");
+        const last = expectedScreen(now.transcript, [[now.transcript.length, "2"]]);
+        // The page's clock stands still while the keys come, however slowly the test gives
+        // them on a busy machine, and then jumps past any quiet the page waits for.
+        await page.evaluate(() => {
+          const now = performance.now();
+          let ahead = 0;
+          performance.now = () => now + ahead;
+          window.testClockAhead = (milliseconds) => { ahead += milliseconds; };
+        });
+        await typeText(page, "2");
+        await keys(page, now);
+        await page.evaluate(() => window.testClockAhead(10000));
+        await page.waitFor((runsBefore) =>
+          document.activeElement === document.getElementById("play-again") || window.dice.runs > runsBefore + 1,
+        page.runsBefore);
+        const after = await progress(page);
+        check(after.runs === 1 && after.state === "ended", `${what}: a new run started`);
+        const shown = await screenText(page);
+        check(shown === last, `${what}: the last screen is gone:\n${shown}`);
+        check(await page.evaluate(endShown), `${what}: the end message is gone`);
+        await page.press("Enter");
+        await waitForRun(page, 2);
+      });
+    }
+  }],
+
+  ["the page is dark down to its scroll bar and carries the project's die as its icon, " +
+   "inside the page", async () => {
+    const die = readFileSync(resolve(import.meta.dirname, "../../data/dice.svg"), "utf8");
+    await withPage({}, async ({ page }) => {
+      await first(page);
+      const looks = await page.evaluate(() => ({
+        scheme: getComputedStyle(document.documentElement).colorScheme,
+        // An engine without scroll bar colours draws them by the colour scheme alone.
+        scrollBar: CSS.supports("scrollbar-color", "red blue")
+          ? getComputedStyle(document.querySelector(".xterm-viewport")).scrollbarColor : "by the scheme",
+        icons: [...document.querySelectorAll("link[rel~=icon]")].map((link) => link.href),
+      }));
+      check(looks.scheme === "dark", `the colour scheme is ${JSON.stringify(looks.scheme)}`);
+      check(!["", "auto"].includes(looks.scrollBar ?? ""), `the scroll bar's colours: ${looks.scrollBar}`);
+      check(looks.icons.length === 1, `icons: ${JSON.stringify(looks.icons)}`);
+      const [kind, data] = looks.icons[0].split(",");
+      check(kind === "data:image/svg+xml;base64" && Buffer.from(data, "base64").toString("utf8") === die,
+        `the icon is not the die: ${looks.icons[0].slice(0, 60)}`);
+    });
+  }],
+
+  ["Alt+Enter without the Fullscreen API does nothing and throws nothing; with only the " +
+   "webkit-prefixed API it uses that", async () => {
+    const cases = [
+      ["no Fullscreen API (an iPhone)", false, []],
+      ["the webkit prefix only (an older iPad)", true, ["request", "exit"]],
+    ];
+    for (const [what, prefixed, calls] of cases) {
+      await withPage({}, async ({ page }) => {
+        let now = await first(page);
+        await page.evaluate((withPrefix) => {
+          for (const name of ["requestFullscreen", "webkitRequestFullscreen"]) {
+            delete Element.prototype[name];
+          }
+          for (const name of ["exitFullscreen", "fullscreenElement", "fullscreenEnabled",
+            "webkitExitFullscreen", "webkitFullscreenElement", "webkitFullscreenEnabled"]) {
+            delete Document.prototype[name];
+          }
+          window.fullScreenCalls = [];
+          if (withPrefix) {
+            let shown = null;
+            Element.prototype.webkitRequestFullscreen = function request() {
+              window.fullScreenCalls.push("request");
+              shown = this;
+            };
+            Document.prototype.webkitExitFullscreen = () => {
+              window.fullScreenCalls.push("exit");
+              shown = null;
+            };
+            Object.defineProperty(Document.prototype, "webkitFullscreenElement",
+              { get: () => shown, configurable: true });
+          }
+        }, prefixed);
+        await page.press("Alt+Enter");
+        await page.press("Alt+Enter");
+        check(JSON.stringify(await page.evaluate(() => window.fullScreenCalls)) === JSON.stringify(calls),
+          `${what}: the calls were ${JSON.stringify(await page.evaluate(() => window.fullScreenCalls))}`);
+        const still = await progress(page);
+        check(still.state === "key" && still.waits === now.waits && await nothingPending(page),
+          `${what}: Alt+Enter was a key`);
+        now = await press(page, now, "Enter", "key");
+      });
+    }
+  }],
+
+  ["a long run of random keys, pastes and taps: every answer holds only what its line shows, " +
+   "and nothing throws or hangs", async () => {
+    // The same run every time: a linear congruential generator from a fixed seed.
+    let seed = 20261213;
+    const random = (count) => {
+      seed = (seed * 1103515245 + 12345) % 2147483648;
+      return Math.floor((seed / 2147483648) * count);
+    };
+    const pick = (list) => list[random(list.length)];
+    const typed = ["1", "2", "3", "4", "6", "8", "0", "x", "Space"];
+    const lineKeys = ["ArrowLeft", "ArrowRight", "ArrowUp", "Home", "End", "PageDown", "Delete",
+      "F2", "F10", "Escape", "Alt+d", "Control+z", "Control+r", "Control+s", "Control+Backspace",
+      "Backspace", "Control+u", "Control+w"];
+    const pastes = ["4", "17", "\x1b[B", "\x1a", "\x16", "x y", "é", "\x1bOP", "-3", "2\x7f5"];
+    const pauseKeys = ["Enter", "ArrowDown", "F3", "x", "tap"];
+    await withPage({}, async (opened) => {
+      const { page } = opened;
+            let now = await first(page);
+      // What was typed on the screen so far, where it was typed: [offset, text].
+      let echoes = [];
+      const seen = { answers: 0, pauses: 0, runs: 1 };
+      for (let step = 0; step < 250; step += 1) {
+        if (now.state === "ended") {
+          seen.runs += 1;
+          await page.click({ button: "Play again" });
+          await waitForRun(page, now.runs + 1);
+          now = await progress(page);
+          echoes = [];
+        } else if (now.state === "key") {
+          seen.pauses += 1;
+          const key = pick(pauseKeys);
+          if (key === "tap") {
+            await page.click(TERMINAL);
+          } else {
+            await page.press(key);
+          }
+          now = await waitBeyond(page, now.waits);
+        } else {
+          const choice = random(10);
+          if (choice < 3) {
+            await page.press(pick(typed));
+          } else if (choice < 6) {
+            await page.press(pick(lineKeys));
+          } else if (choice < 8) {
+            await page.setClipboard(pick(pastes));
+            await page.press("Control+v");
+          }
+          const line = await lineBeingEdited(page);
+          check(!/[\x00-\x1f\x7f-\x9f]/.test(line), `step ${step}: the answer holds ${JSON.stringify(line)}`);
+          const expected = expectedScreen(now.transcript, [...echoes, [now.transcript.length, line]]);
+          const shown = await screenShows(page, expected);
+          check(shown === expected, `step ${step}: the answer ${JSON.stringify(line)} shows as ` +
+            `${JSON.stringify(shown.split("\n").pop())}, not ${JSON.stringify(expected.split("\n").pop())}`);
+          if (choice >= 8) {
+            seen.answers += 1;
+            echoes.push([now.transcript.length, `${line}\n`]);
+            await page.press("Enter");
+            now = await waitBeyond(page, now.waits);
+          }
+        }
+      }
+      console.log(`  (${seen.answers} lines handed over, ${seen.pauses} pauses, ${seen.runs} runs)`);
     });
   }],
 
