@@ -8,9 +8,12 @@
 # against the native program, the same-rolls session (to-hit rolls onto every row of both
 # fumble tables, pools of every die up to 2147483647 dice, percentile rolls, answers typed
 # ahead, non-numbers) on both, every screen of the page checked on the way; then the page's own
-# tests (tests/web/page_test.mjs): keys at a pause, editing, pastes with Ctrl+Shift+V and Ctrl+V
-# from the clipboard, a pasted megabyte, Alt+Enter, taps, Play again, a phone's size. Faults of
-# the page that a test shows are listed in that test's KNOWN_FAULTS until the page is mended.
+# tests (tests/web/page_test.mjs): keys at a pause, editing, pastes with real keys from the
+# clipboard, a pasted megabyte, Alt+Enter, taps, Play again, a phone's size, copy with the
+# clipboard's keys, keys that do nothing in an answer, the end screen that stays, Ctrl-C at a
+# pause, the dark scroll bar and icon, a missing Fullscreen API, a long run of random keys.
+# Faults of the page that a test shows are listed in that test's KNOWN_FAULTS until the page
+# is mended (the test still runs, and its failure is reported as that fault).
 # shellcheck shell=bash
 . "$(dirname "${BASH_SOURCE[0]}")/../stage_alone.sh"
 

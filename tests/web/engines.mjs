@@ -15,9 +15,10 @@
 //   Firefox; WebKit's driver has no console, so there the page collects them itself
 //   (window.onerror, unhandledrejection, securitypolicyviolation) from the moment the page has
 //   loaded, and they are read back.
-// - keys: every key is a real key event of the engine's input pipeline. In WebKit, chords with
-//   Control and Shift+Insert go to the X server as real X key events (xdotool), as the driver's
-//   own key actions never reach the X clipboard; a wait on the page's key-ups keeps them in order.
+// - keys: every key is a real key event of the engine's input pipeline. In WebKit, the
+//   clipboard's chords (Ctrl+V, Ctrl+Shift+V, Shift+Insert, Ctrl+C, Ctrl+Shift+C, Ctrl+Insert)
+//   go to the X server as real X key events (xdotool), as the driver's own key actions never
+//   reach the X clipboard; a wait on the page's key-ups keeps them in order.
 // - touch: Chromium emulates a touch screen; Firefox takes a tap as a touch pointer of its input
 //   actions (no touch screen emulated: no touch events, no coarse pointer); WebKitGTK takes the
 //   driver's touch pointer as a mouse, so a tap there waits out the double-click time first.
@@ -91,7 +92,7 @@ export function takeEngineOption(args) {
   return name;
 }
 
-// Where an element is: { css: SELECTOR } or { button: NAME } (the button showing exactly that
+// Where an element is shown: { css: SELECTOR } or { button: NAME } (the button showing exactly that
 // text); with `corner: true`, 12 pixels inside the bottom left corner of its box (away from a
 // scroll bar, and far enough from the edge that Chromium does not move a tap's click towards
 // the middle), else its centre. A point in the viewport, or null.
@@ -104,6 +105,9 @@ function centreOf(target) {
   }
   element.scrollIntoView({ block: "nearest", inline: "nearest" });
   const box = element.getBoundingClientRect();
+  if (box.width === 0 || box.height === 0) {
+    return null;
+  }
   if (target.corner) {
     return { x: Math.ceil(box.left) + 12, y: Math.floor(box.bottom) - 12 };
   }
@@ -112,7 +116,7 @@ function centreOf(target) {
 
 // "Control+Shift+V" as its keys, the modifiers first.
 function chordKeys(chord) {
-  return chord === "+" ? ["+"] : chord.split("+").map((key) => (key === "" ? "+" : key));
+  return chord === "+" ? ["+"] : chord.split("+").map((key) => (key === "" ? "+" : key === "Space" ? " " : key));
 }
 
 export async function launchBrowser({ engine = "chromium" } = {}) {
@@ -231,11 +235,11 @@ async function newPuppeteerPage(engine, browser, { url, viewport, touch = false,
     },
     // `hold`: milliseconds between the press and the release, as a person's click takes.
     async click(target, { hold = 0 } = {}) {
-      const at = await located(page.evaluate(centreOf, target), target);
+      const at = await located(() => page.evaluate(centreOf, target), target);
       await page.mouse.click(at.x, at.y, { delay: hold });
     },
     async tap(target) {
-      const at = await located(page.evaluate(centreOf, target), target);
+      const at = await located(() => page.evaluate(centreOf, target), target);
       await page.touchscreen.tap(at.x, at.y);
     },
     setViewport: (size) => page.setViewport({ ...size, hasTouch: touch, isMobile: touch, deviceScaleFactor: 1 }),
@@ -258,12 +262,22 @@ async function newPuppeteerPage(engine, browser, { url, viewport, touch = false,
   };
 }
 
-async function located(promise, target) {
-  const at = await promise;
-  if (at === null) {
-    throw new Error(`no element ${JSON.stringify(target)} on the page`);
+// Where `target` is, once it is shown and stays where it is (the page may still be laying it
+// out, as when the end message appears): `find` looks for it in the page.
+async function located(find, target) {
+  const until = Date.now() + PATIENCE_MILLISECONDS;
+  let before = null;
+  for (;;) {
+    const at = await find();
+    if (at !== null && before !== null && at.x === before.x && at.y === before.y) {
+      return at;
+    }
+    before = at;
+    if (Date.now() > until) {
+      throw new Error(`no element ${JSON.stringify(target)} is shown on the page`);
+    }
+    await pause(20);
   }
-  return at;
 }
 
 // Text that comes without a key press, as an input method or an emoji panel gives it.
@@ -440,12 +454,19 @@ const WEBDRIVER_KEYS = {
   ...Object.fromEntries(Array.from({ length: 12 }, (_, at) => [`F${at + 1}`, String.fromCharCode(0xE031 + at)])),
 };
 
+// The chords that reach the X clipboard only as real X key events. Only these go to the X
+// server: there, MiniBrowser's own shortcuts (Ctrl+Q quits it, Ctrl+W closes its window, Ctrl+R
+// and F5 reload) would act on the others before the page, which the driver's key actions reach
+// alone, as the page tests' other engines do.
+const CLIPBOARD_CHORDS = new Set(["control+v", "control+shift+v", "shift+insert", "control+c",
+  "control+shift+c", "control+insert"]);
+
 // X's names of the same keys, for xdotool.
 const X_KEYS = {
   Enter: "Return", Tab: "Tab", Backspace: "BackSpace", Escape: "Escape", Delete: "Delete",
   Insert: "Insert", Home: "Home", End: "End", PageUp: "Prior", PageDown: "Next",
   ArrowLeft: "Left", ArrowUp: "Up", ArrowRight: "Right", ArrowDown: "Down",
-  Shift: "shift", Control: "ctrl", Alt: "alt", Meta: "super",
+  Shift: "shift", Control: "ctrl", Alt: "alt", Meta: "super", " ": "space",
 };
 
 async function newWebKitPage(driver, x, { url, viewport }) {
@@ -469,16 +490,29 @@ async function newWebKitPage(driver, x, { url, viewport }) {
       { type: "pointerUp", button: 0 }],
   }]);
   const setViewport = async (size) => {
-    // The window's size is the viewport's and MiniBrowser's toolbar; the toolbar's is measured.
-    await driver.manage().window().setRect({ x: 0, y: 0, width: size.width, height: size.height + 100 });
-    const [width, height] = await run(() => [innerWidth, innerHeight]);
-    await driver.manage().window().setRect({
-      x: 0, y: 0, width: size.width * 2 - width, height: size.height * 2 + 100 - height,
-    });
-    const shown = await run(() => [innerWidth, innerHeight]);
-    if (shown[0] !== size.width || shown[1] !== size.height) {
-      throw new Error(`MiniBrowser's viewport is ${shown.join(" x ")}, not ${size.width} x ${size.height}`);
+    // The window's size is the viewport's and MiniBrowser's toolbar's; the window is resized
+    // until the viewport is right, each time once the last resize has reached the page.
+    const inner = () => run(() => [innerWidth, innerHeight]);
+    for (let attempt = 0; attempt < 10; attempt += 1) {
+      const [width, height] = await inner();
+      if (width === size.width && height === size.height) {
+        return;
+      }
+      const outer = await driver.manage().window().getRect();
+      await driver.manage().window().setRect({
+        x: 0, y: 0, width: outer.width + size.width - width, height: outer.height + size.height - height,
+      });
+      const until = Date.now() + 2000;
+      while (Date.now() < until) {
+        const [nowWidth, nowHeight] = await inner();
+        if (nowWidth !== width || nowHeight !== height) {
+          break;
+        }
+        await pause(20);
+      }
     }
+    const shown = await inner();
+    throw new Error(`MiniBrowser's viewport is ${shown.join(" x ")}, not ${size.width} x ${size.height}`);
   };
   let window = null;
   const windowId = () => {
@@ -530,7 +564,7 @@ async function newWebKitPage(driver, x, { url, viewport }) {
     waitFor,
     async press(chord) {
       const keys = chordKeys(chord);
-      if (keys.includes("Control") || chord === "Shift+Insert") {
+      if (CLIPBOARD_CHORDS.has(chord.toLowerCase())) {
         await xChord(keys);
         return;
       }
@@ -560,14 +594,14 @@ async function newWebKitPage(driver, x, { url, viewport }) {
     },
     insertText: (text) => run(insertWithoutKey, text),
     async click(target, { hold = 0 } = {}) {
-      await pointer(await located(run(centreOf, target), target), "mouse", hold);
+      await pointer(await located(() => run(centreOf, target), target), "mouse", hold);
     },
     async tap(target) {
       // WebKitGTK takes the driver's touch pointer as a mouse, and two taps as one double click,
       // which a touch screen never makes of them: a tap waits until it can no longer pair with
       // the press before it.
       await pause(lastPress + DOUBLE_CLICK_MILLISECONDS + 50 - Date.now());
-      await pointer(await located(run(centreOf, target), target), "touch");
+      await pointer(await located(() => run(centreOf, target), target), "touch");
     },
     setViewport,
     title: () => driver.getTitle(),

@@ -34,9 +34,6 @@ const KNOWN_FAULTS = {
   // A press on the text begins a selection, and xterm.js redraws the row under the pointer: the
   // element pressed leaves the document before the release, and no click event comes.
   "a click on the terminal's text": ["chromium", "firefox", "webkit"],
-  // The key-ups of the Ctrl-C that ended a run land on Play again, which has the focus by then;
-  // the page takes the keys as still held and drops text that comes without a key press.
-  "text without a key press": ["chromium", "firefox", "webkit"],
 };
 
 // Seconds far past 2038, where a 32-bit clock would have ended.
@@ -221,10 +218,13 @@ const tests = [
       await page.click(TERMINAL);
       now = await next(page, now, "key");
       // The centre of the terminal at this size: the middle of the opening text.
-      check(/[A-Z]/.test(await page.evaluate(() => {
+      const under = await page.evaluate(() => {
         const box = document.getElementById("terminal").getBoundingClientRect();
-        return document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2)?.textContent ?? "";
-      })), "there is no text in the middle of the terminal");
+        const row = document.elementsFromPoint(box.left + box.width / 2, box.top + box.height / 2)
+          .find((element) => element.parentElement?.closest(".xterm-rows"));
+        return row?.textContent ?? "";
+      });
+      check(/[A-Z]/.test(under), `there is no text in the middle of the terminal: ${JSON.stringify(under)}`);
       await page.click({ css: "#terminal" }, { hold: 100 });
       // Taken at once when taken at all: the guard is short.
       now = await next(page, now, "answer", 10000);
