@@ -26,7 +26,7 @@ timeout 900 cmake --build --preset program -j2 --target dice
 # WebKitWebDriver has no --version: its package's version is WebKitGTK's.
 engine_version() {
     case $1 in
-        chromium) chromium --version ;;
+        chromium) chromium --version 2>/dev/null ;;  # its wrapper script warns on stderr
         firefox) firefox-esr --version ;;
         webkit) echo "WebKitWebDriver (webkit2gtk-driver) $(dpkg-query -W -f='${Version}' webkit2gtk-driver)" ;;
     esac
