@@ -6,6 +6,7 @@ import { addOnScreenKeys } from "./onscreen_keys.js";
 import { addFullScreenKey } from "./full_screen.js";
 import { typeTextWithoutKeyPress } from "./input_method.js";
 import { installTestHooks } from "./test_hooks.js";
+import { keepForOffline } from "./app_install.js";
 
 const page = new Page({
   terminalElement: document.getElementById("terminal"),
@@ -17,5 +18,6 @@ addFullScreenKey(page.terminal);
 addOnScreenKeys(document.getElementById("keys"), type);
 typeTextWithoutKeyPress(page.terminal, type);
 installTestHooks(page);
+keepForOffline(document.getElementById("keys"));
 
 page.run((terminal) => window.create_dice({ terminal }));
