@@ -28,7 +28,13 @@ export function keepForOffline(before) {
   workers.startMessages();
   // Past the HTTP cache: a host keeps its files for minutes, and the worker of a new release
   // must reach the browser on the next start, not ten minutes later.
-  workers.register(WORKER, { updateViaCache: "none" }).catch((error) => {
+  workers.register(WORKER, { updateViaCache: "none" }).then((registration) => {
+    // Every start looks for a new release (browsers may skip the look of their own on a
+    // start soon after the last one); with no network, the release kept plays on.
+    if (registration.active) {
+      registration.update().catch(() => {});
+    }
+  }, (error) => {
     note(before, `dice could not be kept on this device for play without a network: ${error.message}`);
   });
 }
