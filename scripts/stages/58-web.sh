@@ -5,11 +5,14 @@
 # to 2147483647 dice, percentile rolls, answers typed ahead, non-numbers) on both, every screen
 # of the page checked on the way; then the page's own tests (tests/web/page_test.mjs): keys at
 # a pause, editing, pastes, a pasted megabyte, Alt+Enter, taps, Play again, a phone with touch.
+# Then the web app (tests/web/app_test.mjs): two releases of it, made from the same page with
+# two versions, hosted by the test from 127.0.0.1 under a sub-path; installed, started offline,
+# updated, cut short, cleared, and in a standalone window at a phone's sizes under Xvfb.
 # shellcheck shell=bash
 . "$(dirname "${BASH_SOURCE[0]}")/../stage_alone.sh"
 
 ensure_build_tools
-ensure_packages chromium python3
+ensure_packages chromium python3 xvfb
 make_web_page . build/web-page/dice.html
 timeout 300 cmake --preset program >/dev/null
 timeout 900 cmake --build --preset program -j2 --target dice
@@ -18,3 +21,7 @@ timeout 900 python3 tests/end_to_end/same_rolls_test.py \
     native build/program/src/dice -- \
     page build/web-page/dice.html node tests/web/driver.mjs --check-screens
 timeout 900 node tests/web/page_test.mjs build/web-page/dice.html
+
+make_web_app . build/web-app/first
+node web/make_app.mjs build/web-page/dice.html next-release data build/web-app/second
+timeout 900 node tests/web/app_test.mjs build/web-app/first build/web-app/second build/web-page/dice.html

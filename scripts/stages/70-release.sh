@@ -53,6 +53,7 @@ version=$(project_version HEAD)
 deb="dice_${version}_$(dpkg --print-architecture).deb"
 zip="dice-$version-win64.zip"
 web_page="dice-$version-web.html"
+web_app="dice-$version-web-app.zip"
 tarball="dice-$version.tar.gz"
 # The files for machines other than this one's, checked at the end.
 cross_debs=("dice_${version}_arm64.deb" "dice_${version}_armhf.deb")
@@ -79,12 +80,12 @@ clone_head "$second"
 (cd "$first" && quietly scripts/release)
 # A run takes a minute or more, so the second one starts well after the first one's times.
 (cd "$second" && umask 077 && TZ=Pacific/Auckland quietly scripts/release)
-echo "released twice: $deb, ${cross_debs[*]}, ${linux_tarballs[*]}, $zip, $web_page, $tarball"
+echo "released twice: $deb, ${cross_debs[*]}, ${linux_tarballs[*]}, $zip, $web_page, $web_app, $tarball"
 
 # --- the files and their checksums, the same bytes from both runs -----------------------------
 for dist in "$first/dist" "$second/dist"; do
     listed=$(cd "$dist" && ls -A | LC_ALL=C sort | tr '\n' ' ')
-    expected=$(printf '%s\n' SHA256SUMS "$deb" "$zip" "$web_page" "$tarball" "${cross_debs[@]}" "${linux_tarballs[@]}" |
+    expected=$(printf '%s\n' SHA256SUMS "$deb" "$zip" "$web_page" "$web_app" "$tarball" "${cross_debs[@]}" "${linux_tarballs[@]}" |
         LC_ALL=C sort | tr '\n' ' ')
     [ "$listed" = "$expected" ] || fail "$dist holds '$listed', expected '$expected'"
     (cd "$dist" && quietly sha256sum --strict -c SHA256SUMS)
@@ -92,7 +93,7 @@ for dist in "$first/dist" "$second/dist"; do
     others=$(find "$dist" -mindepth 1 -maxdepth 1 ! -name SHA256SUMS -printf '%f\n' | LC_ALL=C sort | tr '\n' ' ')
     [ "$summed" = "$others" ] || fail "$dist/SHA256SUMS sums '$summed', not every other file: '$others'"
 done
-for file in "$deb" "$zip" "$web_page" "$tarball" SHA256SUMS "${cross_debs[@]}" "${linux_tarballs[@]}"; do
+for file in "$deb" "$zip" "$web_page" "$web_app" "$tarball" SHA256SUMS "${cross_debs[@]}" "${linux_tarballs[@]}"; do
     cmp "$first/dist/$file" "$second/dist/$file" ||
         fail "$file differs between two runs from the same commit"
 done
@@ -478,3 +479,28 @@ output=$(printf '8\n2\n' | timeout 120 node tests/web/driver.mjs --check-screens
     fail "$web_page does not play from disk: $output"
 grep -q 'You Rolled A ' <<<"$output" || fail "$web_page played no roll: $output"
 echo "$web_page: $(stat -c %s "$dist/$web_page") bytes; played a percentile roll from disk, asking for nothing"
+
+# --- the web app ----------------------------------------------------------------------------------
+# One folder, dice-<version>-web-app/, with the files a static host needs and nothing else; its
+# index.html is the web page with the app's head (manifest, icons, home-screen tags) and a
+# policy that also lets in the page's own origin for those, the line that differs. Then served
+# from 127.0.0.1 under a sub-path, installed and started with the host stopped, in chromium.
+app_files="$runs/app"
+rm -rf "$app_files" && mkdir -p "$app_files"
+quietly unzip -q "$dist/$web_app" -d "$app_files"
+app="$app_files/dice-$version-web-app"
+listed=$(cd "$app_files" && find . -type f -printf '%P %M\n' | LC_ALL=C sort | tr '\n' ',')
+expected_listing=""
+for file in icons/apple-touch-icon.png icons/dice-192.png icons/dice-512.png \
+    icons/dice-maskable-512.png icons/dice.svg index.html manifest.webmanifest service-worker.js; do
+    expected_listing+="dice-$version-web-app/$file -rw-r--r--,"
+done
+[ "$listed" = "$expected_listing" ] || fail "$web_app holds '$listed', expected '$expected_listing'"
+removed=$(diff "$dist/$web_page" "$app/index.html" | grep '^<' || true)
+[ "$(grep -c '' <<<"$removed")" -eq 1 ] && grep -q 'Content-Security-Policy' <<<"$removed" ||
+    fail "the app's index.html differs from $web_page beyond its policy and head: $removed"
+grep -q "<meta name=\"dice-version\" content=\"$version\">" "$app/index.html" ||
+    fail "the app's index.html is not of version $version"
+output=$(DICE_WEB_TESTS="host stopped" timeout 300 node tests/web/app_test.mjs "$app" "$app" "$dist/$web_page") ||
+    fail "$web_app does not start offline once installed: $output"
+echo "$web_app: $(stat -c %s "$dist/$web_app") bytes; installed from 127.0.0.1 and played offline"

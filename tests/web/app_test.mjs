@@ -122,8 +122,13 @@ class Host {
 // A copy of a site that lacks one file, as an upload cut short leaves it.
 function withoutFile(site, missing) {
   const folder = mkdtempSync(join(tmpdir(), "dice-app-partial-"));
-  cpSync(site, folder, { recursive: true });
-  rmSync(join(folder, missing));
+  try {
+    cpSync(site, folder, { recursive: true });
+    rmSync(join(folder, missing));
+  } catch (error) {
+    rmSync(folder, { recursive: true, force: true });
+    throw error;
+  }
   return folder;
 }
 
@@ -206,6 +211,23 @@ async function playsARoll(page, where) {
   return firstScreen;
 }
 
+// A promise of the page's, given PATIENCE_MILLISECONDS: a page that never gets there fails.
+async function within(promise, what) {
+  let timer;
+  const late = new Promise((_, fail) => {
+    timer = setTimeout(() => fail(new failure(`${what}: not after ${PATIENCE_MILLISECONDS} ms`)),
+      PATIENCE_MILLISECONDS);
+  });
+  try {
+    return await Promise.race([promise, late]);
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
+const workerReady = (page) => within(page.evaluate(() => navigator.serviceWorker.ready.then(() => true)),
+  "no service worker became active");
+
 const controlled = (page) => page.evaluate(() => navigator.serviceWorker?.controller?.state ?? null);
 const shownVersion = (page) =>
   page.evaluate(() => document.querySelector('meta[name="dice-version"]')?.content ?? null);
@@ -215,7 +237,7 @@ const cacheNames = (page) => page.evaluate(() => caches.keys());
 async function installed(page, host) {
   await page.goto(host.url);
   await waitBeyond(page, 0);
-  await page.evaluate(() => navigator.serviceWorker.ready);
+  await workerReady(page);
   await page.reload();
   await waitBeyond(page, 0);
   const state = await controlled(page);
@@ -277,7 +299,7 @@ const tests = [
         "512x512 image/png maskable", "any image/svg+xml any"]) {
         check(icons.includes(icon), `the manifest lacks the icon ${icon}: ${JSON.stringify(icons)}`);
       }
-      await page.evaluate(() => navigator.serviceWorker.ready);
+      await workerReady(page);
       await page.reload();
       await waitBeyond(page, 0);
       const state = await controlled(page);
@@ -451,10 +473,29 @@ const tests = [
 ];
 
 // --- the app's own window under an X server of the test's own ---------------------------------
-// processGroup: a child in a process group of its own, ended as a whole.
+// The process groups started and not yet ended: ended with the test, also when it is stopped.
+const groups = new Set();
+process.on("exit", () => {
+  for (const pid of groups) {
+    try {
+      process.kill(-pid, "SIGKILL");
+    } catch {
+      // Gone already.
+    }
+  }
+});
+for (const signal of ["SIGTERM", "SIGINT", "SIGHUP"]) {
+  process.on(signal, () => process.exit(1));
+}
+
+// A child in a process group of its own, ended as a whole.
 function spawnGroup(command, args, options = {}) {
   const child = spawn(command, args, { detached: true, stdio: ["ignore", "pipe", "pipe"], ...options });
-  const exited = new Promise((done) => child.once("exit", done));
+  groups.add(child.pid);
+  const exited = new Promise((done) => child.once("exit", () => {
+    groups.delete(child.pid);
+    done();
+  }));
   return {
     child,
     async stop() {
