@@ -228,6 +228,17 @@ async function within(promise, what) {
 const workerReady = (page) => within(page.evaluate(() => navigator.serviceWorker.ready.then(() => true)),
   "no service worker became active");
 
+// What the page says of the app under the screen, once it says something (null if it does not).
+async function noteShown(page) {
+  try {
+    await page.waitForFunction(() => document.getElementById("app-note")?.textContent, null,
+      { polling: 50 });
+    return await page.evaluate(() => document.getElementById("app-note").textContent);
+  } catch {
+    return null;
+  }
+}
+
 const controlled = (page) => page.evaluate(() => navigator.serviceWorker?.controller?.state ?? null);
 const shownVersion = (page) =>
   page.evaluate(() => document.querySelector('meta[name="dice-version"]')?.content ?? null);
@@ -370,14 +381,7 @@ const tests = [
             `start ${start} after a partial upload shows release ${await shownVersion(page)}`);
           await playsARoll(page, `start ${start} after a partial upload`);
         }
-        let note = null;
-        try {
-          await page.waitForFunction(() => document.getElementById("app-note")?.textContent, null,
-            { polling: 50 });
-          note = await page.evaluate(() => document.getElementById("app-note").textContent);
-        } catch {
-          // Reported below.
-        }
+        const note = await noteShown(page);
         check(note?.includes("404 for icons/dice-512.png"), `the page says ${JSON.stringify(note)}`);
         await keepsOnly(page, firstSite, "after a partial upload");
         host.root = secondSite;
@@ -406,6 +410,23 @@ const tests = [
       await host.start();
       await page.reload();
       await playsARoll(page, "with the host back");
+    });
+  }],
+
+  ["storage refused (a quota too small for the app): the page says so and plays on from the " +
+   "network", async () => {
+    await withApp(firstSite, async ({ host, page }) => {
+      const protocol = await page.context().newCDPSession(page);
+      await protocol.send("Storage.overrideQuotaForOrigin",
+        { origin: new URL(host.url).origin, quotaSize: 1000 });
+      await page.goto(host.url);
+      const note = await noteShown(page);
+      check(/could not be kept on this device.*quota/is.test(note ?? ""),
+        `the page says ${JSON.stringify(note)}`);
+      await playsARoll(page, "with storage refused");
+      check((await cacheNames(page)).length === 0, `caches kept: ${JSON.stringify(await cacheNames(page))}`);
+      await page.reload();
+      await playsARoll(page, "reloaded with storage refused");
     });
   }],
 
