@@ -59,7 +59,9 @@ function change(text, pattern, replace, what) {
   return text.replace(pattern, replace);
 }
 
-// The policy's directives, with `self` added where the app needs its own origin.
+// The policy's directives, with `self` added where the app needs its own origin: the manifest,
+// the worker, and the manifest's icons, which Chromium fetches under the page's img-src (and
+// without which it finds no icon and offers no installation).
 function appPolicy(policy) {
   const directives = new Map(policy.split(";").map((part) => part.trim()).filter(Boolean)
     .map((part) => {

@@ -265,8 +265,15 @@ async function keepsOnly(page, site, what) {
     await new Promise((done) => setTimeout(done, 50));
     names = await cacheNames(page);
   }
-  check(names.length === 1 && names[0].startsWith(`dice ${version} `),
-    `${what}: the caches are ${JSON.stringify(names)}, not release ${version}'s alone`);
+  if (!(names.length === 1 && names[0].startsWith(`dice ${version} `))) {
+    const workers = await page.evaluate(async () => {
+      const registration = await navigator.serviceWorker.getRegistration();
+      return ["installing", "waiting", "active"].map((role) => `${role}: ${registration?.[role]?.state ?? "none"}`)
+        .join(", ");
+    });
+    check(false, `${what}: the caches are ${JSON.stringify(names)}, not release ${version}'s alone ` +
+      `(workers: ${workers})`);
+  }
   const kept = await page.evaluate(async () => {
     const digests = {};
     const cache = await caches.open((await caches.keys())[0]);
