@@ -12,7 +12,7 @@ export function addFullScreenKey(terminal) {
   });
 }
 
-function toggleFullScreen() {
+export function toggleFullScreen() {
   const request = document.fullscreenElement
     ? document.exitFullscreen()
     : document.documentElement.requestFullscreen();

@@ -5,6 +5,9 @@ import { Page } from "./page.js";
 import { addOnScreenKeys } from "./onscreen_keys.js";
 import { addFullScreenKey } from "./full_screen.js";
 import { typeTextWithoutKeyPress } from "./input_method.js";
+import { addAnnouncer } from "./announcer.js";
+import { letTabMoveFocus } from "./tab_focus.js";
+import { addFullScreenOnScreenKey } from "./full_screen_key.js";
 import { installTestHooks } from "./test_hooks.js";
 
 const page = new Page({
@@ -14,8 +17,11 @@ const page = new Page({
 });
 const type = (text) => page.type(text);
 addFullScreenKey(page.terminal);
-addOnScreenKeys(document.getElementById("keys"), type);
+addOnScreenKeys(document.getElementById("keys"), page);
+addFullScreenOnScreenKey(document.getElementById("keys"));
 typeTextWithoutKeyPress(page.terminal, type);
+addAnnouncer(page, document.getElementById("announcer"));
+letTabMoveFocus(page.terminalElement);
 installTestHooks(page);
 
 page.run((terminal) => window.create_dice({ terminal }));
