@@ -207,6 +207,20 @@ function brokenWords(page) {
   });
 }
 
+// What a copy of the whole screen puts on the clipboard, as the browser's copy event gets it,
+// with the empty rows under the text left out.
+function copiedScreen(page) {
+  return page.evaluate(() => {
+    const terminal = window.dice.term;
+    terminal.selectAll();
+    const data = new DataTransfer();
+    document.querySelector(".xterm-helper-textarea").dispatchEvent(
+      new ClipboardEvent("copy", { clipboardData: data, bubbles: true, cancelable: true }));
+    terminal.clearSelection();
+    return data.getData("text/plain").replace(/\s+$/, "");
+  });
+}
+
 // axe-core's findings, best practices included, on the page as it is now.
 async function accessibilityViolations(page) {
   if (await page.evaluate(() => typeof window.axe === "undefined")) {
@@ -714,6 +728,8 @@ const tests = [
       await whole("the first screen");
       now = await press(page, now, "Enter", "key");
       await whole("the second screen, with the longest lines");
+      const copy = await copiedScreen(page);
+      check(copy === await screenText(page), `a copy of the screen holds\n${copy}`);
       now = await press(page, now, "Enter", "answer");
       await whole("the menu");
       // Turned on its side in the middle of the answer: to hit, a fumble.

@@ -4,7 +4,7 @@
 import { Terminal } from "@xterm/xterm";
 import { FitAddon } from "@xterm/addon-fit";
 import { PtySession, clearSequence } from "./pty_session.js";
-import { wrapWords } from "./word_wrap.js";
+import { wrapWords, copyWithoutBlanks } from "./word_wrap.js";
 
 export class Page {
   constructor({ terminalElement, endedElement, playAgainButton }) {
@@ -24,6 +24,7 @@ export class Page {
     // What a screen reader reads row by row, named for what it is.
     terminalElement.querySelector(".xterm-accessibility-tree")?.setAttribute("aria-label", "Terminal screen");
     this.screen = wrapWords(this.terminal);
+    copyWithoutBlanks(this.terminal, terminalElement);
     fit.fit();
     new ResizeObserver(() => fit.fit()).observe(terminalElement);
 

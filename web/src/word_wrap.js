@@ -75,3 +75,47 @@ export function keepWordsWhole(text, column, width) {
   }
   return out;
 }
+
+// A copy of the terminal's selection holds the program's words as written: without the
+// blanks that moved a word on, a wrapped row joined to the one before, trailing blanks
+// trimmed as the terminal's own copy trims them. Registered on an element around the
+// terminal, so it comes after the terminal's own copy and puts this text in its place.
+export function copyWithoutBlanks(terminal, element) {
+  element.addEventListener("copy", (event) => {
+    const range = terminal.getSelectionPosition();
+    if (!range || !event.clipboardData) {
+      return;
+    }
+    event.clipboardData.setData("text/plain", selectedText(terminal, range));
+    event.preventDefault();
+  });
+}
+
+// `range`: the terminal's selection, columns from 0 (the end's excluded), rows of the whole
+// buffer from 0.
+function selectedText(terminal, { start, end }) {
+  const buffer = terminal.buffer.active;
+  const cell = buffer.getNullCell();
+  let text = "";
+  for (let row = start.y; row <= end.y; row += 1) {
+    const line = buffer.getLine(row);
+    if (!line) {
+      break;
+    }
+    const last = row === end.y ? Math.min(end.x, line.length) : line.length;
+    let part = "";
+    for (let column = row === start.y ? start.x : 0; column < last; column += 1) {
+      line.getCell(column, cell);
+      if (!cell.isInvisible() && cell.getWidth() > 0) {
+        part += cell.getChars() || " ";
+      }
+    }
+    const next = buffer.getLine(row + 1);
+    if (row < end.y && next && next.isWrapped) {
+      text += part;
+    } else {
+      text += row < end.y ? `${part.trimEnd()}\n` : part.trimEnd();
+    }
+  }
+  return text;
+}
