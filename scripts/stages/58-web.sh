@@ -4,7 +4,9 @@
 # same-rolls session (to-hit rolls onto every row of both fumble tables, pools of every die up
 # to 2147483647 dice, percentile rolls, answers typed ahead, non-numbers) on both, every screen
 # of the page checked on the way; then the page's own tests (tests/web/page_test.mjs): keys at
-# a pause, editing, pastes, a pasted megabyte, Alt+Enter, taps, Play again, a phone with touch.
+# a pause, editing, pastes, a pasted megabyte, Alt+Enter, taps, Play again, a phone with touch,
+# and the page with a screen reader, the keyboard alone (axe-core, announcements, Tab) and whole
+# words on a phone.
 # shellcheck shell=bash
 . "$(dirname "${BASH_SOURCE[0]}")/../stage_alone.sh"
 
