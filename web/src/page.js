@@ -4,7 +4,7 @@
 import { Terminal } from "@xterm/xterm";
 import { FitAddon } from "@xterm/addon-fit";
 import { PtySession, clearSequence } from "./pty_session.js";
-import { wrapWords, copyWithoutBlanks } from "./word_wrap.js";
+import { wrapWords, copyWithoutBlanks, rowText } from "./word_wrap.js";
 
 export class Page {
   constructor({ terminalElement, endedElement, playAgainButton }) {
@@ -105,19 +105,9 @@ export function screenText(terminal) {
   const buffer = terminal.buffer.active;
   const lines = [];
   const cell = buffer.getNullCell();
-  const rowText = (line) => {
-    let text = "";
-    for (let column = 0; column < line.length; column += 1) {
-      line.getCell(column, cell);
-      if (!cell.isInvisible() && cell.getWidth() > 0) {
-        text += cell.getChars() || " ";
-      }
-    }
-    return text;
-  };
   for (let row = 0; row < buffer.length; row += 1) {
     const line = buffer.getLine(row);
-    const text = rowText(line);
+    const text = rowText(line, cell);
     if (line.isWrapped && lines.length > 0) {
       lines[lines.length - 1] += text;
     } else {

@@ -102,19 +102,25 @@ function selectedText(terminal, { start, end }) {
     if (!line) {
       break;
     }
-    const last = row === end.y ? Math.min(end.x, line.length) : line.length;
-    let part = "";
-    for (let column = row === start.y ? start.x : 0; column < last; column += 1) {
-      line.getCell(column, cell);
-      if (!cell.isInvisible() && cell.getWidth() > 0) {
-        part += cell.getChars() || " ";
-      }
-    }
+    const part = rowText(line, cell, row === start.y ? start.x : 0, row === end.y ? end.x : line.length);
     const next = buffer.getLine(row + 1);
     if (row < end.y && next && next.isWrapped) {
       text += part;
     } else {
       text += row < end.y ? `${part.trimEnd()}\n` : part.trimEnd();
+    }
+  }
+  return text;
+}
+
+// The text of the columns `from` to `to` (excluded) of a row of the terminal's buffer without
+// the blanks that moved a word on; `cell` is any cell of the buffer, reused.
+export function rowText(line, cell, from = 0, to = line.length) {
+  let text = "";
+  for (let column = from; column < Math.min(to, line.length); column += 1) {
+    line.getCell(column, cell);
+    if (!cell.isInvisible() && cell.getWidth() > 0) {
+      text += cell.getChars() || " ";
     }
   }
   return text;
