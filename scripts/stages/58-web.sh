@@ -6,7 +6,9 @@
 # of the page checked on the way; then the page's own tests (tests/web/page_test.mjs): keys at
 # a pause, editing, pastes, a pasted megabyte, Alt+Enter, taps, Play again, a phone with touch,
 # paste and copy with the clipboard's keys, keys that do nothing in an answer, the end screen
-# that stays, Ctrl-C at a pause, the dark scroll bar and icon, a missing Fullscreen API.
+# that stays, Ctrl-C at a pause, the dark scroll bar and icon, a missing Fullscreen API, and the
+# page with a screen reader, the keyboard alone (axe-core, announcements, Tab) and whole words
+# on a phone.
 # shellcheck shell=bash
 . "$(dirname "${BASH_SOURCE[0]}")/../stage_alone.sh"
 

@@ -7,6 +7,9 @@ import { addFullScreenKey } from "./full_screen.js";
 import { addClipboardKeys } from "./clipboard.js";
 import { keepEndScreen } from "./end_screen.js";
 import { typeTextWithoutKeyPress } from "./input_method.js";
+import { addAnnouncer } from "./announcer.js";
+import { letTabMoveFocus } from "./tab_focus.js";
+import { addFullScreenOnScreenKey } from "./full_screen_key.js";
 import { installTestHooks } from "./test_hooks.js";
 
 const playAgainButton = document.getElementById("play-again");
@@ -19,8 +22,11 @@ const type = (text) => page.type(text);
 addFullScreenKey(page);
 addClipboardKeys(page);
 keepEndScreen(page, playAgainButton);
-addOnScreenKeys(document.getElementById("keys"), type);
+addOnScreenKeys(document.getElementById("keys"), page);
+addFullScreenOnScreenKey(document.getElementById("keys"));
 typeTextWithoutKeyPress(page.terminal, type);
+addAnnouncer(page, document.getElementById("announcer"));
+letTabMoveFocus(page.terminalElement);
 installTestHooks(page);
 
 page.run((terminal) => window.create_dice({ terminal }));
