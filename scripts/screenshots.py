@@ -58,10 +58,12 @@ DOUBLE_DAMAGE = range(1, 16)
 XTERM_PICTURE = "fumble-xterm.png"
 WINDOWS_PICTURE = "fumble-windows-console.png"
 # The web page's pictures and their sizes in CSS pixels: a laptop's window, and a phone held
-# upright, played with taps on the on-screen keys, which its picture must show.
+# upright, played with taps on the on-screen keys, which its picture must show (a touch screen
+# whose browser has full screen gets a key for it too).
 WEB_PICTURES = (("fumble-web-desktop.png", "1280x800", False),
                 ("fumble-web-phone.png", "390x844", True))
-ON_SCREEN_KEYS = ["1", "2", "3", "4", "5", "6", "7", "8", "9", "0", "-", "\u232b", "Enter"]
+ON_SCREEN_KEYS = ["1", "2", "3", "4", "5", "6", "7", "8", "9", "0", "-", "\u232b", "Enter",
+                  "Full screen"]
 # The web page's clock is looked for from here on (2026-12-13), for a second that fumbles.
 FIRST_WEB_SECOND = 1797120000
 SCREENSHOT = os.path.join(ROOT, "tests", "web", "screenshot.mjs")
