@@ -45,7 +45,7 @@ std::string with_bonus(const std::string& total) {
 std::string as_rolled(const std::string& roll) {
     return expected::clear + "You Rolled a " + roll + "\n";
 }
-const std::string fumbled = "YOU FUMBLED!\n\n " + expected::pause + expected::weapon_question;
+const std::string fumbled = expected::fumbled + expected::pause + expected::weapon_question;
 const std::string double_damage = "Double Damage\n";
 std::string shattered() {
     return "Weapon is Shattered.  Indestructible Items Will Vanish \nFrom The Wielders "
