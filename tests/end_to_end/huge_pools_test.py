@@ -21,9 +21,10 @@ import tempfile
 import time
 
 sys.dont_write_bytecode = True  # nothing left behind in the source tree
-from clock_seed import (CLEAR, Generator, SeedNotLearnt, first_difference,  # noqa: E402
-                        learn_seed, menu_pass, opening_transcript, percentile_pass, typed,
-                        written)
+from clock_seed import (SeedNotLearnt, first_difference, learn_seed, menu_pass,  # noqa: E402
+                        opening_transcript, percentile_pass, typed, written)
+from dice_model import Generator  # noqa: E402
+from program_texts import CLEAR  # noqa: E402
 
 # (menu choice, sides, count): the largest count of all, and the first one past 2^30, so
 # that no bound on the count at any power of two below the largest goes unseen.
