@@ -7,6 +7,7 @@
 import {
   launchBrowser, openPage, progress, waitBeyond, screenText, screenShows, expectedScreen, typeText,
 } from "./browser.mjs";
+import { texts, menuPrompt, firstScreen } from "./program_texts.mjs";
 
 const pagePath = process.argv[2];
 if (!pagePath) {
@@ -131,7 +132,7 @@ const tests = [
     const plain = await plainTranscript(["8", "1", "8", "2"]);
     // The answers typed with the pause's key are read in the pause's mode, where nothing is
     // echoed: the program shows them when the question takes them, as on a terminal.
-    const question = "Would You Like To Make Another Choice? \n\n1)    Yes\n2)    No\n";
+    const question = texts.another;
     const shownAt = plain.indexOf(question) + question.length;
     check(shownAt >= question.length, "the plain session never asks for another choice");
     const reference = plain.slice(0, shownAt) + "1 8 " + plain.slice(shownAt);
@@ -163,7 +164,7 @@ const tests = [
       await page.keyboard.press("Backspace");
       await typeText(page, "3");
       const edited = await screenShows(page, expectedScreen(now.transcript, [[now.transcript.length, "3"]]));
-      check(edited.endsWith("Please enter a number (1-8) 3"), `the line shows ${JSON.stringify(edited.slice(-40))}`);
+      check(edited.endsWith(`${menuPrompt}3`), `the line shows ${JSON.stringify(edited.slice(-40))}`);
       now = await press(page, now, "Enter", "answer");
       await typeText(page, "777");
       await page.keyboard.press("Control+u");
@@ -273,8 +274,7 @@ const tests = [
       await page.evaluate((later) => { window.testSecond = later; }, LATER_SECOND);
       await again.click();
       await page.waitForFunction(() => window.dice.runs === 2 && window.dice.session.waitingForInput);
-      check(await screenShows(page, "Please Press <ALT> + <ENTER>\n\nPress any key to continue . . .") ===
-        "Please Press <ALT> + <ENTER>\n\nPress any key to continue . . .", "the second run does not start on a clear screen");
+      check(await screenShows(page, firstScreen) === firstScreen, "the second run does not start on a clear screen");
       check(await ended.isHidden(), "the end is still shown");
       now = await progress(page);
       const answers = ["8", "2"];
@@ -304,7 +304,7 @@ const tests = [
       now = await untilEnded(page, now);
       // The end of input on a terminal: one line end, so that what follows starts on a line
       // of its own.
-      check(now.transcript.endsWith("Press any key to continue . . . \n\fWould You Like To Make Another Choice? \n\n1)    Yes\n2)    No\n\n"),
+      check(now.transcript.endsWith(`${texts.pause}${texts.clear}${texts.another}\n`),
         `Ctrl-C at the pause: ${JSON.stringify(now.transcript.slice(-120))}`);
       await page.getByRole("button", { name: "Play again" }).press("Enter");
       await page.waitForFunction(() => window.dice.runs === 2 && window.dice.session.waitingForInput);
@@ -313,7 +313,7 @@ const tests = [
       now = await press(page, now, "Enter", "answer");
       await page.keyboard.press("Control+d");
       now = await untilEnded(page, now);
-      check(now.transcript.endsWith("Please enter a number (1-8) \n"), "Ctrl-D at the menu did not end it there");
+      check(now.transcript.endsWith(`${menuPrompt}\n`), "Ctrl-D at the menu did not end it there");
     });
   }],
 
@@ -395,15 +395,15 @@ const tests = [
       check(await page.title() === "dice", "the title is not dice");
       check(await page.evaluate(() => document.activeElement.classList.contains("xterm-helper-textarea")),
         "the terminal does not have the focus");
-      await page.waitForFunction(() =>
-        (document.querySelector(".xterm-accessibility-tree")?.textContent ?? "").includes("Please Press"));
+      await page.waitForFunction((notice) =>
+        (document.querySelector(".xterm-accessibility-tree")?.textContent ?? "").includes(notice), texts.notice.trim());
       for (const name of ["0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "-", "⌫", "Enter"]) {
         check(await page.getByRole("button", { name, exact: true }).count() === 1, `no button named ${name}`);
       }
       const wide = await page.evaluate(() => window.dice.term.cols);
       await page.setViewportSize({ width: 640, height: 480 });
       await page.waitForFunction((before) => window.dice.term.cols < before, wide);
-      check(await screenText(page) === "Please Press <ALT> + <ENTER>\n\nPress any key to continue . . .",
+      check(await screenText(page) === firstScreen,
         "the screen changed on resize");
     });
   }],
