@@ -37,7 +37,7 @@ sys.dont_write_bytecode = True
 from clock_seed import SeedNotLearnt, first_difference, learn_seed, typed  # noqa: E402
 from dice_model import (Generator, advance, between, energy_projectile, melee,  # noqa: E402
                         steps_to)
-from program_texts import BONUS_QUESTION, FUMBLED, PAUSE, WEAPON_QUESTION  # noqa: E402
+from program_texts import ANOTHER, BONUS_QUESTION, FUMBLED, PAUSE, WEAPON_QUESTION  # noqa: E402
 
 # Starts until the builds take one second alike: Wine's start time varies by a second, so
 # it may take a few.
@@ -351,7 +351,7 @@ def main():
     if failed:
         print("0 passed, 1 failed")
         return 1
-    passes = transcript.count("Would You Like To Make Another Choice?")
+    passes = transcript.count(ANOTHER)
     print(f"ok: {', '.join(build.name for build in builds)} played the same {passes} passes "
           f"({len(transcript)} bytes) with seed {seed}: {len(fumble_targets())} steered to-hit "
           f"rolls with {len(mishaps)} fumbles and natural 20s, pools of every die of the menu "

@@ -12,9 +12,8 @@ import time
 
 sys.dont_write_bytecode = True  # nothing left behind in the source tree
 from pseudo_terminal import (ANOTHER_CHOICE, ANOTHER_CHOICE_ROWS, BANNER, BANNER_END,
-                             BANNER_ROWS, COLUMNS, MENU_PROMPT, MENU_ROWS,
-                             NOTICE_LINE, PAUSE_PROMPT, PROGRAM, SHELL_PROMPT,
-                             TerminalTestCase, crlf, main)  # noqa: E402
+                             BANNER_ROWS, COLUMNS, MENU_PROMPT, MENU_ROWS, NOTICE_LINE, PAUSE,
+                             PAUSE_PROMPT, PROGRAM, SHELL_PROMPT, TerminalTestCase, crlf, main)  # noqa: E402
 
 
 class Dialogue(TerminalTestCase):
@@ -92,7 +91,7 @@ class Dialogue(TerminalTestCase):
         terminal.type("8\rq 2\r")
         terminal.wait_for_shell()
         output = terminal.since_mark()
-        self.assertRegex(output, rb"You Rolled A (\d+)\r\nPress any key to continue \. \. \. \r\n")
+        self.assertRegex(output, rb"You Rolled A (\d+)\r\n" + re.escape(crlf(PAUSE)))
         self.assertEqual(terminal.exit_status(), 0)
 
     def test_keys_typed_while_the_program_is_busy_are_kept(self):
