@@ -88,16 +88,14 @@ ensure_node() {
 }
 
 # make_web_page SOURCE OUTPUT: the web page of the source tree SOURCE as one HTML file OUTPUT:
-# the program built by Debian's Emscripten (the `web` preset, in SOURCE/build/web) with
-# xterm.js and xterm-pty from npm (pinned by web/package-lock.json) put inside it.
+# the `page` target of the `web` preset (Debian's Emscripten; npm ci of web/package-lock.json
+# and web/make_page.mjs), which writes SOURCE/build/web/dice.html, copied to OUTPUT.
 make_web_page() {
     local source=$1 output=$2
     ensure_node && ensure_packages emscripten cmake ninja-build || return 1
-    (cd "$source/web" && npm ci --no-audit --no-fund --loglevel=error) || return 1
-    (cd "$source" && cmake --preset web >/dev/null && cmake --build --preset web -j2 --target dice) ||
+    (cd "$source" && cmake --preset web >/dev/null && cmake --build --preset web -j2 --target page) ||
         return 1
-    mkdir -p "$(dirname "$output")" &&
-        node "$source/web/make_page.mjs" "$source/build/web/src/dice.js" "$source/LICENSE" "$output"
+    mkdir -p "$(dirname "$output")" && cp "$source/build/web/dice.html" "$output"
 }
 
 # windows_manual PAGE: the manual page as the Windows zip's MANUAL.txt holds it, before its

@@ -1,12 +1,14 @@
 // Makes the web page: one HTML file with everything inline (styles, scripts, the program's
 // wasm inside dice.js), so that it asks for nothing when opened, from disk or from any web
-// host. The same inputs give the same bytes.
+// host. The page's own modules (src/, entry src/main.js) are bundled by esbuild with xterm.js,
+// its fit addon and xterm-pty into one script. The same inputs give the same bytes.
 //
 // usage: node web/make_page.mjs DICE_JS LICENSE OUTPUT_HTML
-// (run after `npm ci` in web/, which brings xterm.js, its fit addon and xterm-pty)
+// (run after `npm ci` in web/; `cmake --build --preset web` runs both)
 import { readFileSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
+import { buildSync } from "esbuild";
 
 const [diceScript, ownLicence, output] = process.argv.slice(2);
 if (!output) {
@@ -34,15 +36,22 @@ const notices = [
   .map(([name, path]) => `${name}:\n\n${read(path).trim()}\n`)
   .join("\n----\n\n");
 
+// The licences stand in their own element above; the bundle keeps no comments of its own.
+const bundle = buildSync({
+  entryPoints: [join(here, "src/main.js")],
+  bundle: true,
+  format: "iife",
+  target: "es2020",
+  legalComments: "none",
+  charset: "utf8",
+  write: false,
+  absWorkingDir: here,
+}).outputFiles[0].text;
+
 const scripts = [
   `<script type="text/plain" id="licences">\n${inline(notices, "the licences")}</script>`,
-  ...[
-    join(modules, "@xterm/xterm/lib/xterm.js"),
-    join(modules, "@xterm/addon-fit/lib/addon-fit.js"),
-    join(modules, "xterm-pty/index.js"),
-    diceScript,
-    join(here, "terminal.js"),
-  ].map((path) => `<script>\n${inline(read(path), path)}\n</script>`),
+  `<script>\n${inline(read(diceScript), diceScript)}\n</script>`,
+  `<script>\n${inline(bundle, "the page's scripts")}\n</script>`,
 ].join("\n");
 
 const template = read(join(here, "page.html"));

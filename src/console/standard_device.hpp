@@ -8,9 +8,10 @@
 
 namespace console {
 
-// The process's own standard input and output, and the keyboard behind standard input
-// when it is a terminal. Only one should exist at a time: it owns the process-wide
-// terminal and signal set-up.
+// The platform's own console: the process's standard input and output (and the keyboard
+// behind standard input when it is a terminal) on Linux and Windows, the page's terminal in a
+// browser. One source file per platform defines it. Only one should exist at a time: it owns
+// the console's process-wide set-up (the terminal's modes, the signal handlers).
 class standard_device final : public device {
 public:
     standard_device();

@@ -1,58 +1,40 @@
 // The console of the web page: the terminal that the page draws with xterm.js, behind the
-// pseudo-terminal's line discipline that the page puts between the two (web/terminal.js).
-// The program runs on the browser's main thread, so every wait is an await: Asyncify
-// unwinds the program's stack while the browser goes on handling keys, and rewinds it when
-// the awaited bytes are there.
-#include <emscripten.h>
-
+// pseudo-terminal's line discipline that the page puts between the two. The functions below
+// are the page's (web/device_library.js, linked in with --js-library), which says what each
+// does; the waiting ones suspend the program through Asyncify while the browser goes on.
+#include <cstddef>
 #include <string>
 
 #include "console/standard_device.hpp"
-#include "menu/menu.hpp"
+
+extern "C" {
+void dice_write_to_terminal(const char* bytes, std::size_t size);
+// Waits at most `wait_milliseconds` for input, without end when negative, and copies what is
+// there, up to `size` bytes. 0 when nothing came in time, -1 at the end of input.
+int dice_read_from_terminal(char* buffer, std::size_t size, int wait_milliseconds);
+void dice_set_key_mode(bool on);
+void dice_clear_terminal();
+}
 
 namespace console {
 namespace {
-
-// The page's side of each call is in web/terminal.js, which hands the module its
-// `terminal` object. The bodies are JavaScript, which clang-format would take for C++.
-// clang-format off
-
-EM_JS(void, write_to_terminal, (const char* bytes, std::size_t size), {
-    Module.terminal.write(HEAPU8.slice(bytes, bytes + size));
-});
-
-// Waits at most `wait_milliseconds` for input, all of it when negative, and copies what is
-// there, up to `size` bytes. 0 when nothing came in time, -1 at the end of input.
-EM_ASYNC_JS(int, read_from_terminal, (char* buffer, std::size_t size, int wait_milliseconds), {
-    const bytes = await Module.terminal.read(size, wait_milliseconds);
-    if (bytes === null) {
-        return -1;
-    }
-    HEAPU8.set(bytes, buffer);
-    return bytes.length;
-});
-
-EM_JS(void, set_key_mode, (bool on), { Module.terminal.setKeyMode(on); });
-
-EM_ASYNC_JS(void, clear_terminal, (), { await Module.terminal.clear(); });
-// clang-format on
 
 // As on a terminal elsewhere: the bytes of one key press come together, and a gap this long
 // means the press is complete.
 constexpr int key_bytes_gap_milliseconds = 25;
 
 std::size_t read_input(char* buffer, std::size_t size, int wait_milliseconds) {
-    const int received = read_from_terminal(buffer, size, wait_milliseconds);
+    const int received = dice_read_from_terminal(buffer, size, wait_milliseconds);
     return received < 0 ? 0 : static_cast<std::size_t>(received);
 }
 
 // Puts the line discipline back in its editing mode however the pause is left.
 class key_mode_guard {
   public:
-    key_mode_guard() { set_key_mode(true); }
+    key_mode_guard() { dice_set_key_mode(true); }
     key_mode_guard(const key_mode_guard&) = delete;
     key_mode_guard& operator=(const key_mode_guard&) = delete;
-    ~key_mode_guard() { set_key_mode(false); }
+    ~key_mode_guard() { dice_set_key_mode(false); }
 };
 
 }  // namespace
@@ -66,7 +48,7 @@ standard_device::standard_device() {
 standard_device::~standard_device() = default;
 
 void standard_device::write(std::string_view bytes) {
-    write_to_terminal(bytes.data(), bytes.size());
+    dice_write_to_terminal(bytes.data(), bytes.size());
     if (!bytes.empty()) {
         output_at_line_start_ = bytes.back() == '\n';
     }
@@ -84,7 +66,7 @@ std::size_t standard_device::read(char* buffer, std::size_t size) {
         // terminal always shows what is typed.
         const std::size_t count = typed_ahead_.take_line(buffer, size);
         const std::string shown = echo_of({buffer, count});
-        write_to_terminal(shown.data(), shown.size());
+        dice_write_to_terminal(shown.data(), shown.size());
         return count;
     }
     return read_input(buffer, size, -1);
@@ -111,14 +93,8 @@ void standard_device::wait_for_key() {
 void standard_device::clear_screen() {
     // The page erases the screen and the scroll-back, as a terminal does on
     // "\x1b[H\x1b[2J\x1b[3J".
-    clear_terminal();
+    dice_clear_terminal();
     output_at_line_start_ = true;
 }
 
 }  // namespace console
-
-// The page's entry: the whole dialogue, once per call. Each call starts from the clock, as a
-// program started anew does.
-extern "C" EMSCRIPTEN_KEEPALIVE int dice_run_program() {
-    return menu::run_program();
-}

@@ -68,6 +68,7 @@ export async function openPage(browser, pagePath,
   });
   await page.route("**/*", (route) =>
     route.request().url() === fileUrl(pagePath) ? route.continue() : route.abort());
+  await page.addInitScript(keepTranscript);
   if (second !== null) {
     await page.addInitScript((fixed) => {
       window.testSecond = fixed;
@@ -83,25 +84,32 @@ export function fileUrl(path) {
   return pathToFileURL(resolve(path)).href;
 }
 
+// Keeps, in the page, what the present run of the program has written (clears as "\f"), as
+// the page sends it out: the page itself keeps no transcript.
+function keepTranscript() {
+  window.testTranscript = { run: 0, text: "" };
+  window.addEventListener("dice-output", (event) => {
+    if (window.testTranscript.run !== window.dice.runs) {
+      window.testTranscript = { run: window.dice.runs, text: "" };
+    }
+    window.testTranscript.text += event.detail;
+  });
+}
+
 // How far the program has come: `waits` counts the times it has waited for a key with
 // nothing to read, `state` says what it waits for now ("answer", "key", "" while it works or
 // before it starts, "ended" when the dialogue is over).
 // `transcript` is what the program has written (clears as "\f") from the offset `from` on.
 export function progress(page, from = 0) {
   return page.evaluate((offset) => {
-    const session = window.dice && window.dice.session;
-    if (!session) {
+    const dice = window.dice;
+    if (!dice || dice.runs === 0) {
       return { waits: 0, state: "", transcript: "", length: 0, runs: 0, ended: 0 };
     }
-    let state = "";
-    if (window.dice.ended >= window.dice.runs && window.dice.runs > 0) {
-      state = "ended";
-    } else if (session.waitingForInput) {
-      state = session.inKeyMode ? "key" : "answer";
-    }
+    const text = window.testTranscript.run === dice.runs ? window.testTranscript.text : "";
     return {
-      waits: session.blockingWaits, state, transcript: session.transcript.slice(offset),
-      length: session.transcript.length, runs: window.dice.runs, ended: window.dice.ended,
+      waits: dice.waits, state: dice.state, transcript: text.slice(offset),
+      length: text.length, runs: dice.runs, ended: dice.ended,
     };
   }, from);
 }
@@ -109,12 +117,11 @@ export function progress(page, from = 0) {
 // Waits until the program waits for input (or has ended) after more than `waits` waits.
 export async function waitBeyond(page, waits, from = 0) {
   await page.waitForFunction((before) => {
-    const session = window.dice && window.dice.session;
-    if (!session) {
+    const dice = window.dice;
+    if (!dice || dice.runs === 0) {
       return false;
     }
-    const ended = window.dice.ended >= window.dice.runs && window.dice.runs > 0;
-    return ended || (session.waitingForInput && session.blockingWaits > before);
+    return dice.state === "ended" || (dice.state !== "" && dice.waits > before);
   }, waits, { polling: 5 });
   return progress(page, from);
 }
@@ -127,7 +134,7 @@ export function screenText(page) {
 
 // Waits until the terminal has drawn everything the program has written so far.
 export function drawn(page) {
-  return page.evaluate(() => new Promise((done) => window.dice.term.write("", done)));
+  return page.evaluate(() => window.dice.drawn());
 }
 
 // The screen that the program's output `text` (clears written as "\f") leaves, with what the

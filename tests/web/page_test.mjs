@@ -107,7 +107,7 @@ function sameAs(reference, transcript, what) {
 
 // Nothing typed waits in the terminal: no line being edited, nothing for the program to read.
 function nothingPending(page) {
-  return page.evaluate(() => !window.dice.session.inputPending());
+  return page.evaluate(() => !window.dice.inputPending());
 }
 
 // A paste as the browser delivers one: the clipboard's text in a paste event.
@@ -267,13 +267,13 @@ const tests = [
       // Nobody reads now: an on-screen key does nothing, not even an echo.
       const lastScreen = await screenText(page);
       await page.getByRole("button", { name: "5", exact: true }).click();
-      check(await screenText(page) === lastScreen && !(await page.evaluate(() => window.dice.session.inputPending())),
+      check(await screenText(page) === lastScreen && !(await page.evaluate(() => window.dice.inputPending())),
         "a key after the end was taken");
       check((await ended.textContent()).includes("ended"), "the page does not say that the program ended");
       const again = page.getByRole("button", { name: "Play again" });
       await page.evaluate((later) => { window.testSecond = later; }, LATER_SECOND);
       await again.click();
-      await page.waitForFunction(() => window.dice.runs === 2 && window.dice.session.waitingForInput);
+      await page.waitForFunction(() => window.dice.runs === 2 && window.dice.state !== "");
       check(await screenShows(page, firstScreen) === firstScreen, "the second run does not start on a clear screen");
       check(await ended.isHidden(), "the end is still shown");
       now = await progress(page);
@@ -307,7 +307,7 @@ const tests = [
       check(now.transcript.endsWith(`${texts.pause}${texts.clear}${texts.another}\n`),
         `Ctrl-C at the pause: ${JSON.stringify(now.transcript.slice(-120))}`);
       await page.getByRole("button", { name: "Play again" }).press("Enter");
-      await page.waitForFunction(() => window.dice.runs === 2 && window.dice.session.waitingForInput);
+      await page.waitForFunction(() => window.dice.runs === 2 && window.dice.state !== "");
       now = await progress(page);
       now = await press(page, now, "Enter", "key");
       now = await press(page, now, "Enter", "answer");

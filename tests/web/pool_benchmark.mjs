@@ -24,12 +24,11 @@ try {
     await context.close();
   }
   const { page, context, requests } = await openPage(browser, pagePath);
-  await page.waitForFunction(() => window.dice.session && window.dice.session.waitingForInput);
+  await page.waitForFunction(() => window.dice.state !== "");
   // Past the two pauses of the start, to the menu.
   const timings = await page.evaluate(async ({ runs, huge }) => {
-    const session = window.dice.session;
     const answer = async (text) => {
-      const waited = session.nextWait();
+      const waited = window.dice.nextWait();
       window.dice.type(text);
       await waited;
     };
@@ -42,9 +41,9 @@ try {
         await answer("7\r");
         const start = performance.now();
         await answer(`${count}\r`);
-        await new Promise((drawn) => window.dice.term.write("", drawn));
+        await window.dice.drawn();
         least[count] = Math.min(least[count], performance.now() - start);
-        totals[count].push(/You Rolled A (\d+)/.exec(session.transcript.slice(-60))?.[1]);
+        totals[count].push(/You Rolled A (\d+)/.exec(window.testTranscript.text.slice(-60))?.[1]);
         await answer("\r");
         await answer("1\r");
       }

@@ -1,0 +1,28 @@
+# The web page, build/web/dice.html: dice.js with the page's own scripts (web/src, bundled by
+# esbuild), xterm.js and xterm-pty from npm (pinned by web/package-lock.json) and the licences,
+# all inside one HTML file (web/make_page.mjs). `cmake --build --preset web` makes it.
+find_program(dice_node node REQUIRED)
+find_program(dice_npm npm REQUIRED)
+
+set(dice_web "${PROJECT_SOURCE_DIR}/web")
+set(dice_npm_installed "${CMAKE_CURRENT_BINARY_DIR}/npm-ci.stamp")
+add_custom_command(
+    OUTPUT "${dice_npm_installed}"
+    COMMAND "${dice_npm}" ci --no-audit --no-fund --loglevel=error
+    COMMAND "${CMAKE_COMMAND}" -E touch "${dice_npm_installed}"
+    DEPENDS "${dice_web}/package.json" "${dice_web}/package-lock.json"
+    WORKING_DIRECTORY "${dice_web}"
+    COMMENT "Installing the page's npm packages (npm ci)"
+    VERBATIM)
+
+file(GLOB dice_page_scripts CONFIGURE_DEPENDS "${dice_web}/src/*.js")
+set(dice_page "${CMAKE_CURRENT_BINARY_DIR}/dice.html")
+add_custom_command(
+    OUTPUT "${dice_page}"
+    COMMAND "${dice_node}" "${dice_web}/make_page.mjs" "$<TARGET_FILE:dice>"
+        "${PROJECT_SOURCE_DIR}/LICENSE" "${dice_page}"
+    DEPENDS dice "${dice_npm_installed}" "${dice_web}/make_page.mjs" "${dice_web}/page.html"
+        ${dice_page_scripts} "${PROJECT_SOURCE_DIR}/LICENSE"
+    COMMENT "Making the web page dice.html"
+    VERBATIM)
+add_custom_target(page ALL DEPENDS "${dice_page}")

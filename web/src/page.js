@@ -1,0 +1,115 @@
+// The page around the program: the terminal that fills it, one run of the program after the
+// other (each with a pseudo-terminal of its own), the end message and Play again. What the
+// other modules add (keys, full screen, tests) they add through `type` and `observe`.
+import { Terminal } from "@xterm/xterm";
+import { FitAddon } from "@xterm/addon-fit";
+import { PtySession, clearSequence } from "./pty_session.js";
+
+export class Page {
+  constructor({ terminalElement, endedElement, playAgainButton }) {
+    this.terminalElement = terminalElement;
+    this.endedElement = endedElement;
+    this.playAgainButton = playAgainButton;
+    this.terminal = new Terminal({
+      fontSize: 15,
+      fontFamily: "monospace",
+      screenReaderMode: true,
+      scrollback: 1000,
+      convertEol: false,
+    });
+    const fit = new FitAddon();
+    this.terminal.loadAddon(fit);
+    this.terminal.open(terminalElement);
+    fit.fit();
+    new ResizeObserver(() => fit.fit()).observe(terminalElement);
+
+    this.session = null;
+    this.runs = 0;
+    this.ended = 0;
+    this.runtime = null;
+    // Each gets output(text) (a clear as "\f"), waiting(session) and ended() of every run.
+    this.observers = [];
+
+    this.terminal.onData((text) => this.type(text));
+    this.terminal.onBinary((text) => this.type(text));
+    // At "Press any key to continue" a tap on the terminal is the key press.
+    terminalElement.addEventListener("click", () => {
+      if (this.session && this.session.inKeyMode && this.session.waitingForInput) {
+        this.type("\r");
+      }
+    });
+    playAgainButton.addEventListener("click", () => this.run());
+  }
+
+  observe(observer) {
+    this.observers.push(observer);
+  }
+
+  // Keys for the program: the keyboard's, the on-screen keys', a tap's. After the end of a run
+  // nobody reads them, and an echo would only clutter the last screen.
+  type(text) {
+    if (this.session && !this.session.finished) {
+      this.session.input(text);
+    }
+  }
+
+  // One run of the whole dialogue; `createProgram(terminal)` makes the Emscripten module once,
+  // handing it the device's side (see device_library.js).
+  async run(createProgram = this.createProgram) {
+    this.createProgram = createProgram;
+    this.endedElement.hidden = true;
+    this.terminal.reset();
+    this.terminal.write(clearSequence);
+    this.session?.dispose();
+    const decoder = new TextDecoder();
+    const notify = (event, ...values) => {
+      for (const observer of this.observers) {
+        observer[event]?.(...values);
+      }
+    };
+    const session = new PtySession({
+      output: (bytes) => notify("output", decoder.decode(bytes, { stream: true })),
+      clear: () => notify("output", "\f"),
+      waiting: () => notify("waiting", session),
+    });
+    this.session = session;
+    session.attach(this.terminal);
+    this.runtime ??= await createProgram({
+      write: (bytes) => this.session.write(bytes),
+      read: (size, waitMilliseconds) => this.session.read(size, waitMilliseconds),
+      setKeyMode: (on) => this.session.setKeyMode(on),
+      clear: () => this.session.clear(),
+    });
+    this.terminal.focus();
+    this.runs += 1;
+    await this.runtime.ccall("dice_run_program", "number", [], [], { async: true });
+    session.finished = true;
+    this.endedElement.hidden = false;
+    this.ended += 1;
+    notify("ended");
+    this.playAgainButton.focus();
+  }
+}
+
+// The screen as a person reads it: a line wrapped at the terminal's edge is one line again,
+// trailing blanks are no text, and the empty rows under the text are nothing.
+export function screenText(terminal) {
+  const buffer = terminal.buffer.active;
+  const lines = [];
+  for (let row = 0; row < buffer.length; row += 1) {
+    const line = buffer.getLine(row);
+    const next = buffer.getLine(row + 1);
+    const continued = next !== undefined && next.isWrapped;
+    const text = line.translateToString(!continued);
+    if (line.isWrapped && lines.length > 0) {
+      lines[lines.length - 1] += text;
+    } else {
+      lines.push(text);
+    }
+  }
+  const trimmed = lines.map((line) => line.trimEnd());
+  while (trimmed.length > 0 && trimmed[trimmed.length - 1] === "") {
+    trimmed.pop();
+  }
+  return trimmed.join("\n");
+}

@@ -1,0 +1,60 @@
+// What the tests, the benchmarks and the screenshot script read of the page: `window.dice`.
+// It holds counters and the present state only, so that a page played for hours holds no
+// more in it than one just opened; the program's output goes out as it comes, in "dice-output"
+// events on `window` (event.detail: the text, each clear as "\f"), for a test to keep if it
+// wants the transcript.
+//
+//   runs, ended      runs of the dialogue started and ended since the page loaded
+//   waits            times the present run has waited for input with nothing typed
+//   state            what it waits for now: "answer" (a line), "key" (a pause), "" (working,
+//                    or not started), "ended"
+//   firstScreenAt    when the first screen was drawn, in ms since the page began to load
+//   nextWait()       a promise: the program next waits for input with nothing typed
+//   inputPending()   whether anything typed waits: in the line being edited or not read
+//   screenText()     the screen as a person reads it (see page.js)
+//   drawn()          a promise: the terminal has drawn everything written so far
+//   type(text)       types as the keyboard does
+//   term             the xterm.js terminal (its size and font)
+import { screenText } from "./page.js";
+
+export function installTestHooks(page) {
+  let waitListeners = [];
+  const hooks = {
+    get runs() { return page.runs; },
+    get ended() { return page.ended; },
+    get waits() { return page.session ? page.session.blockingWaits : 0; },
+    get state() {
+      const session = page.session;
+      if (page.runs > 0 && page.ended >= page.runs) {
+        return "ended";
+      }
+      if (!session || !session.waitingForInput) {
+        return "";
+      }
+      return session.inKeyMode ? "key" : "answer";
+    },
+    firstScreenAt: null,
+    nextWait: () => new Promise((resolve) => waitListeners.push(resolve)),
+    inputPending: () => (page.session ? page.session.inputPending() : false),
+    screenText: () => screenText(page.terminal),
+    drawn: () => new Promise((done) => page.terminal.write("", done)),
+    type: (text) => page.type(text),
+    term: page.terminal,
+  };
+  page.observe({
+    output(text) {
+      window.dispatchEvent(new CustomEvent("dice-output", { detail: text }));
+    },
+    waiting() {
+      const listeners = waitListeners;
+      waitListeners = [];
+      for (const resolve of listeners) {
+        resolve();
+      }
+      if (hooks.firstScreenAt === null) {
+        page.terminal.write("", () => { hooks.firstScreenAt ??= performance.now(); });
+      }
+    },
+  });
+  window.dice = hooks;
+}
