@@ -5,12 +5,16 @@
 # to 2147483647 dice, percentile rolls, answers typed ahead, non-numbers) on both, every screen
 # of the page checked on the way; then the page's own tests (tests/web/page_test.mjs): keys at
 # a pause, editing, pastes, a pasted megabyte, Alt+Enter, taps, Play again, a phone with touch.
+# Before them, the page's pseudo-terminal session in node (tests/web/pty_session_test.mjs).
 # shellcheck shell=bash
 . "$(dirname "${BASH_SOURCE[0]}")/../stage_alone.sh"
 
 ensure_build_tools
 ensure_packages chromium python3
 make_web_page . build/web-page/dice.html
+# The page's pseudo-terminal session alone, in node with xterm-pty and no browser: the rules it
+# holds for every line (web/src/pty_session.js).
+timeout 120 node --disable-warning=MODULE_TYPELESS_PACKAGE_JSON tests/web/pty_session_test.mjs
 timeout 300 cmake --preset program >/dev/null
 timeout 900 cmake --build --preset program -j2 --target dice
 
