@@ -22,7 +22,7 @@ add_custom_command(
     COMMAND "${dice_node}" "${dice_web}/make_page.mjs" "$<TARGET_FILE:dice>"
         "${PROJECT_SOURCE_DIR}/LICENSE" "${dice_page}"
     DEPENDS dice "${dice_npm_installed}" "${dice_web}/make_page.mjs" "${dice_web}/page.html"
-        ${dice_page_scripts} "${PROJECT_SOURCE_DIR}/LICENSE"
+        "${PROJECT_SOURCE_DIR}/data/dice.svg" ${dice_page_scripts} "${PROJECT_SOURCE_DIR}/LICENSE"
     COMMENT "Making the web page dice.html"
     VERBATIM)
 add_custom_target(page ALL DEPENDS "${dice_page}")

@@ -57,10 +57,12 @@ PICTURED_FUMBLE = [(20, [1]), (20, between(15, 17)), (10, [3]), (20, between(1, 
 XTERM_PICTURE = "fumble-xterm.png"
 WINDOWS_PICTURE = "fumble-windows-console.png"
 # The web page's pictures and their sizes in CSS pixels: a laptop's window, and a phone held
-# upright, played with taps on the on-screen keys, which its picture must show.
+# upright, played with taps on the on-screen keys, which its picture must show (a touch screen
+# whose browser has full screen gets a key for it too).
 WEB_PICTURES = (("fumble-web-desktop.png", "1280x800", False),
                 ("fumble-web-phone.png", "390x844", True))
-ON_SCREEN_KEYS = ["1", "2", "3", "4", "5", "6", "7", "8", "9", "0", "-", "\u232b", "Enter"]
+ON_SCREEN_KEYS = ["1", "2", "3", "4", "5", "6", "7", "8", "9", "0", "-", "\u232b", "Enter",
+                  "Full screen"]
 SCREENSHOT = os.path.join(ROOT, "tests", "web", "screenshot.mjs")
 
 

@@ -1,7 +1,8 @@
 // Makes the web page: one HTML file with everything inline (styles, scripts, the program's
 // wasm inside dice.js), so that it asks for nothing when opened, from disk or from any web
 // host. The page's own modules (src/, entry src/main.js) are bundled by esbuild with xterm.js,
-// its fit addon and xterm-pty into one script. The same inputs give the same bytes.
+// its fit addon and xterm-pty into one script; the icon is data/dice.svg. The same inputs give
+// the same bytes.
 //
 // usage: node web/make_page.mjs DICE_JS LICENSE OUTPUT_HTML
 // (run after `npm ci` in web/; `cmake --build --preset web` runs both)
@@ -54,8 +55,14 @@ const scripts = [
   `<script>\n${inline(bundle, "the page's scripts")}\n</script>`,
 ].join("\n");
 
+// The project's die as the page's icon, inside the page, so that no browser asks a host for
+// /favicon.ico.
+const icon = readFileSync(join(here, "../data/dice.svg")).toString("base64");
+const iconLink = `<link rel="icon" type="image/svg+xml" href="data:image/svg+xml;base64,${icon}">`;
+
 const template = read(join(here, "page.html"));
 const page = template
   .replace("/*STYLES*/", () => inline(read(join(modules, "@xterm/xterm/css/xterm.css")), "xterm.css"))
+  .replace("<!--ICON-->", () => iconLink)
   .replace("<!--SCRIPTS-->", () => scripts);
 writeFileSync(output, page);

@@ -4,7 +4,11 @@
 # same-rolls session (to-hit rolls onto every row of both fumble tables, pools of every die up
 # to 2147483647 dice, percentile rolls, answers typed ahead, non-numbers) on both, every screen
 # of the page checked on the way; then the page's own tests (tests/web/page_test.mjs): keys at
-# a pause, editing, pastes, a pasted megabyte, Alt+Enter, taps, Play again, a phone with touch.
+# a pause, editing, pastes, a pasted megabyte, Alt+Enter, taps, Play again, a phone with touch,
+# paste and copy with the clipboard's keys, keys that do nothing in an answer, the end screen
+# that stays, Ctrl-C at a pause, the dark scroll bar and icon, a missing Fullscreen API, and the
+# page with a screen reader, the keyboard alone (axe-core, announcements, Tab) and whole words
+# on a phone.
 # Before them, the page's pseudo-terminal session in node (tests/web/pty_session_test.mjs).
 # shellcheck shell=bash
 . "$(dirname "${BASH_SOURCE[0]}")/../stage_alone.sh"

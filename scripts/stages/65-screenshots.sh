@@ -50,10 +50,10 @@ for picture in $pictures; do
     echo "$picture: ${width}x$height, $bytes bytes, its screen the fumble row by row"
 done
 # On the phone, every on-screen key lies whole inside the picture.
-printf '%s\n' 1 2 3 4 5 6 7 8 9 0 - $'\u232b' Enter >"$scratch/keys.txt"
+printf '%s\n' 1 2 3 4 5 6 7 8 9 0 - $'\u232b' Enter 'Full screen' >"$scratch/keys.txt"
 diff "$scratch/keys.txt" "$scratch/texts/fumble-web-phone.png.keys.txt" >"$scratch/difference" ||
     fail "the phone's picture does not show every on-screen key:$(printf '\n'; cat "$scratch/difference")"
-echo "fumble-web-phone.png: the on-screen keys 0-9, -, backspace and Enter whole in the picture"
+echo "fumble-web-phone.png: the on-screen keys 0-9, -, backspace, Enter and Full screen whole in the picture"
 
 # --- bad input ----------------------------------------------------------------------------------
 # expect_failure STEP STUB PICTURE: scripts/screenshots, with STUB in place of a program that

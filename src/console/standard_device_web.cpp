@@ -81,7 +81,12 @@ void standard_device::wait_for_key() {
     if (!typed_ahead_.empty()) {
         // Typed ahead and not read by anyone yet: like any key typed ahead, it answers the pause.
         key = typed_ahead_.take_key();
-    } else if (read_input(&key, 1, -1) != 1) {
+    } else if (const int received = dice_read_from_terminal(&key, 1, -1); received < 0) {
+        // At a pause the input ends only by an interrupt (Ctrl-C, Ctrl-\; Ctrl-D is a key
+        // here): the program ends where it is, as a terminal's Ctrl-C ends it, and the screen
+        // keeps what it showed.
+        throw input_ended{};
+    } else if (received != 1) {
         return;
     }
     typed_ahead_.read_rest_of_key(

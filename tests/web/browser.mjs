@@ -177,12 +177,17 @@ export async function screenShows(page, expected, milliseconds = 10000) {
   return screenText(page);
 }
 
-// Types `text` on the page's keyboard; a tab and a line end are the keys Tab and Enter
-// (Playwright's type() would give no key for a tab).
+// Types `text` on the page's keyboard; a line end is the key Enter. The key Tab moves the
+// focus, as on any page, so a tab comes into an answer as a player can put one there: pasted.
 export async function typeText(page, text) {
   for (const piece of text.split(/([\t\n])/)) {
     if (piece === "\t") {
-      await page.keyboard.press("Tab");
+      await page.evaluate(() => {
+        const data = new DataTransfer();
+        data.setData("text/plain", "\t");
+        document.querySelector(".xterm-helper-textarea").dispatchEvent(
+          new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
+      });
     } else if (piece === "\n") {
       await page.keyboard.press("Enter");
     } else if (piece !== "") {

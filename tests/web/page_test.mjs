@@ -7,7 +7,9 @@
 import {
   launchBrowser, openPage, progress, waitBeyond, screenText, screenShows, expectedScreen, typeText,
 } from "./browser.mjs";
-import { texts, menuPrompt, firstScreen } from "./program_texts.mjs";
+import { readFileSync } from "node:fs";
+import { resolve } from "node:path";
+import { texts, menuPrompt, firstScreen, pausePrompt } from "./program_texts.mjs";
 
 const pagePath = process.argv[2];
 if (!pagePath) {
@@ -19,6 +21,12 @@ if (!pagePath) {
 const SECOND = 4102444800 + 12345;
 const LATER_SECOND = SECOND + 977;
 const PHONE = { width: 390, height: 844 };
+const LANDSCAPE_PHONE = { width: 844, height: 390 };
+// The columns of the terminal on a phone held upright, and a second whose first to-hit roll
+// is a natural 1 (as tests/web/screenshot.mjs finds it).
+const PHONE_COLUMNS = 41;
+const FUMBLING_SECOND = 1797120011;
+const axeSource = resolve(import.meta.dirname, "../../web/node_modules/axe-core/axe.min.js");
 
 class failure extends Error {}
 
@@ -120,10 +128,145 @@ function paste(page, text) {
   }, text);
 }
 
+// The browser's clipboard, as the page's own code reads and writes it (the test's context
+// is allowed both), for keys that paste and copy as a player's would.
+async function useClipboard({ context }) {
+  await context.grantPermissions(["clipboard-read", "clipboard-write"]);
+}
+
+function setClipboard(page, text) {
+  return page.evaluate((value) => navigator.clipboard.writeText(value), text);
+}
+
+function readClipboard(page) {
+  return page.evaluate(() => navigator.clipboard.readText());
+}
+
+// Drags the mouse over `length` characters of screen row `row` from column `column` on, as a
+// player selects text to copy.
+async function selectWithMouse(page, row, column, length) {
+  const cell = await page.evaluate(() => {
+    const screen = document.querySelector(".xterm-screen").getBoundingClientRect();
+    const term = window.dice.term;
+    return { left: screen.left, top: screen.top, width: screen.width / term.cols, height: screen.height / term.rows };
+  });
+  const y = cell.top + (row + 0.5) * cell.height;
+  await page.mouse.move(cell.left + (column + 0.1) * cell.width, y);
+  await page.mouse.down();
+  await page.mouse.move(cell.left + (column + length) * cell.width, y, { steps: 4 });
+  await page.mouse.up();
+}
+
+function pause(milliseconds) {
+  return new Promise((done) => setTimeout(done, milliseconds));
+}
+
 async function untilEnded(page, now) {
   const reached = await waitBeyond(page, now.waits);
   check(reached.state === "ended", `the dialogue did not end: ${reached.transcript.slice(-200)}`);
   return reached;
+}
+
+
+// What the announcer says for `text` written by the program: its lines, blanks squeezed,
+// empty lines left out (a clear, "\f", ends a line too).
+function spokenLines(text) {
+  return text.split(/[\n\f]/).map((line) => line.replace(/\s+/g, " ").trim()).filter((line) => line !== "");
+}
+
+// The page's own live region, line by line, as it reads now.
+function announcement(page) {
+  return page.evaluate(() =>
+    [...document.getElementById("announcer").children].map((line) => line.textContent));
+}
+
+// From now on, every announcement is kept in the page (window.testAnnouncements), each as its
+// lines, for `announcements` to read.
+function recordAnnouncements(page) {
+  return page.evaluate(() => {
+    window.testAnnouncements = [];
+    const region = document.getElementById("announcer");
+    new MutationObserver(() => {
+      if (region.children.length > 0) {
+        window.testAnnouncements.push([...region.children].map((line) => line.textContent));
+      }
+    }).observe(region, { childList: true, subtree: true, characterData: true });
+  });
+}
+
+function announcements(page) {
+  return page.evaluate(() => window.testAnnouncements);
+}
+
+// Where the page could announce besides its own region and the end message: any live region
+// a screen reader would hear.
+function otherLiveRegions(page) {
+  return page.evaluate(() => [...document.querySelectorAll(
+    "[aria-live]:not([aria-live=off]), [role=status], [role=log], [role=alert], [role=marquee], [role=timer]")]
+    .filter((element) => element.id !== "announcer" && element.id !== "ended" && !element.closest("[hidden]"))
+    .map((element) => element.className || element.tagName));
+}
+
+// The words split across two rows of the terminal that would fit in one: a row that ends in a
+// letter, and the wrapped row after it that goes on with one. The blanks that move a word on
+// (written concealed) end a row as blanks do.
+function brokenWords(page) {
+  return page.evaluate(() => {
+    const terminal = window.dice.term;
+    const buffer = terminal.buffer.active;
+    const cell = buffer.getNullCell();
+    const rowText = (line) => {
+      let text = "";
+      for (let column = 0; column < line.length; column += 1) {
+        line.getCell(column, cell);
+        if (cell.getWidth() > 0) {
+          text += cell.isInvisible() ? " " : cell.getChars() || " ";
+        }
+      }
+      return text;
+    };
+    const broken = [];
+    for (let row = 0; row + 1 < buffer.length; row += 1) {
+      const next = buffer.getLine(row + 1);
+      if (!next.isWrapped) {
+        continue;
+      }
+      const end = /\S+$/.exec(rowText(buffer.getLine(row)));
+      const start = /^\S+/.exec(rowText(next));
+      if (end && start && end[0].length + start[0].length <= terminal.cols) {
+        broken.push(`${end[0]}|${start[0]}`);
+      }
+    }
+    return broken;
+  });
+}
+
+// What a copy of the whole screen puts on the clipboard, as the browser's copy event gets it,
+// with the empty rows under the text left out.
+function copiedScreen(page) {
+  return page.evaluate(() => {
+    const terminal = window.dice.term;
+    terminal.selectAll();
+    const data = new DataTransfer();
+    document.querySelector(".xterm-helper-textarea").dispatchEvent(
+      new ClipboardEvent("copy", { clipboardData: data, bubbles: true, cancelable: true }));
+    terminal.clearSelection();
+    return data.getData("text/plain").replace(/\s+$/, "");
+  });
+}
+
+// axe-core's findings, best practices included, on the page as it is now.
+async function accessibilityViolations(page) {
+  if (await page.evaluate(() => typeof window.axe === "undefined")) {
+    await page.evaluate(readFileSync(axeSource, "utf8"));
+  }
+  return page.evaluate(async () => {
+    const result = await window.axe.run(document, {
+      runOnly: { type: "tag", values: ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "wcag22aa", "best-practice"] },
+    });
+    return result.violations.map((violation) =>
+      `${violation.id} (${violation.nodes.map((node) => node.target.join(" ")).join(", ")})`);
+  });
 }
 
 const tests = [
@@ -266,7 +409,9 @@ const tests = [
       await ended.waitFor({ state: "visible" });
       // Nobody reads now: an on-screen key does nothing, not even an echo.
       const lastScreen = await screenText(page);
-      await page.getByRole("button", { name: "5", exact: true }).click();
+      const key = page.getByRole("button", { name: "5", exact: true });
+      check(await key.isDisabled(), "the on-screen keys are on after the end");
+      await key.click({ force: true });
       check(await screenText(page) === lastScreen && !(await page.evaluate(() => window.dice.inputPending())),
         "a key after the end was taken");
       check((await ended.textContent()).includes("ended"), "the page does not say that the program ended");
@@ -300,12 +445,18 @@ const tests = [
       now = await press(page, now, "Control+d", "answer");
       check(now.transcript.endsWith("(1-8) "), "the 8 was taken as a whole answer");
       now = await answer(page, now, "\n", "key");
+      // Ctrl-C at the pause ends the program there, as a terminal's does: the roll stays on
+      // the screen, and pressed again and again it does nothing more.
+      const roll = await screenText(page);
       await page.keyboard.press("Control+c");
       now = await untilEnded(page, now);
-      // The end of input on a terminal: one line end, so that what follows starts on a line
-      // of its own.
-      check(now.transcript.endsWith(`${texts.pause}${texts.clear}${texts.another}\n`),
+      check(now.transcript.endsWith(pausePrompt) &&
+        /You Rolled A \d+\n$/.test(now.transcript.slice(0, -pausePrompt.length)),
         `Ctrl-C at the pause: ${JSON.stringify(now.transcript.slice(-120))}`);
+      for (let time = 0; time < 3; time += 1) {
+        await page.keyboard.press("Control+c");
+      }
+      check(await screenText(page) === roll, `the roll is gone after Ctrl-C:\n${await screenText(page)}`);
       await page.getByRole("button", { name: "Play again" }).press("Enter");
       await page.waitForFunction(() => window.dice.runs === 2 && window.dice.state !== "");
       now = await progress(page);
@@ -314,6 +465,283 @@ const tests = [
       await page.keyboard.press("Control+d");
       now = await untilEnded(page, now);
       check(now.transcript.endsWith(`${menuPrompt}\n`), "Ctrl-D at the menu did not end it there");
+    });
+  }],
+
+  ["Ctrl+V, Shift+Insert and Ctrl+Shift+V paste the clipboard's text as typed, a megabyte " +
+   "included, and no control character or escape sequence of it goes into an answer", async () => {
+    const keys = ["Control+v", "Shift+Insert", "Control+Shift+v"];
+    const reference = await plainTranscript([...keys.flatMap(() => ["8", "1"]), "x", "2"]);
+    await withPage({}, async (opened) => {
+      const { page } = opened;
+      await useClipboard(opened);
+      let now = await toMenu(page);
+      for (const key of keys) {
+        await setClipboard(page, "\x1b[A8\x1a\x16\n");
+        await page.keyboard.press(key);
+        now = await next(page, now, "key");
+        now = await press(page, now, "Enter", "answer");
+        await setClipboard(page, "1\n");
+        await page.keyboard.press(key);
+        now = await next(page, now, "answer");
+      }
+      await setClipboard(page, "x".repeat(1 << 20));
+      await page.keyboard.press("Control+v");
+      await page.keyboard.press("Enter");
+      now = await next(page, now, "key");
+      now = await press(page, now, "Enter", "answer");
+      await typeText(page, "2\n");
+      now = await untilEnded(page, now);
+      sameAs(reference, now.transcript, "pasted answers");
+    });
+  }],
+
+  ["with text selected by the mouse, Ctrl+C, Ctrl+Insert and Ctrl+Shift+C copy it and the " +
+   "pause goes on; without a selection Ctrl+C ends the dialogue", async () => {
+    await withPage({}, async (opened) => {
+      const { page } = opened;
+      await useClipboard(opened);
+      let now = await toMenu(page);
+      now = await answer(page, now, "8\n", "key");
+      const screen = await screenText(page);
+      const lines = screen.split("\n");
+      const row = lines.findIndex((line) => line.startsWith("You Rolled A "));
+      check(row >= 0, `no roll on the screen:\n${screen}`);
+      for (const key of ["Control+c", "Control+Insert", "Control+Shift+c"]) {
+        await setClipboard(page, "");
+        await selectWithMouse(page, row, 0, lines[row].length);
+        await page.keyboard.press(key);
+        const copied = await readClipboard(page);
+        check(copied === lines[row], `${key} copied ${JSON.stringify(copied)}, not ${JSON.stringify(lines[row])}`);
+        const still = await progress(page);
+        check(still.state === "key" && still.waits === now.waits, `${key} with text selected ended the pause`);
+      }
+      check(await screenText(page) === screen, "copying changed the screen");
+      now = await press(page, now, "Enter", "answer");
+      await page.keyboard.press("Control+c");
+      await untilEnded(page, now);
+    });
+  }],
+
+  ["keys that would put what the screen does not show into an answer do nothing there: " +
+   "arrows, Home, End, Page Up and Down, function keys, Escape, Alt and Ctrl with a letter; " +
+   "Ctrl+Backspace erases a word", async () => {
+    const keys = ["ArrowLeft", "ArrowRight", "ArrowUp", "ArrowDown", "Home", "End", "PageUp",
+      "PageDown", "Insert", "Delete", "F1", "F5", "F12", "Escape", "Alt+x", "Control+z",
+      "Control+s", "Control+q", "Control+r", "Control+o"];
+    const reference = await plainTranscript([...keys.flatMap(() => ["12", "1"]), "12", "2"]);
+    await withPage({}, async ({ page }) => {
+      let now = await toMenu(page);
+      for (const key of keys) {
+        await typeText(page, "1");
+        await page.keyboard.press(key);
+        await typeText(page, "2");
+        const expected = expectedScreen(now.transcript, [[now.transcript.length, "12"]]);
+        const shown = await screenShows(page, expected);
+        check(shown === expected, `1, ${key}, 2 shows ${JSON.stringify(shown.split("\n").pop())}`);
+        now = await press(page, now, "Enter", "key");
+        now = await press(page, now, "Enter", "answer");
+        now = await answer(page, now, "1\n", "answer");
+      }
+      // Ctrl+Backspace erases the word before it, as in a browser's text field.
+      await typeText(page, "34");
+      await page.keyboard.press("Control+Backspace");
+      await typeText(page, "12");
+      const erased = expectedScreen(now.transcript, [[now.transcript.length, "12"]]);
+      check(await screenShows(page, erased) === erased, "Ctrl+Backspace did not erase the word");
+      now = await press(page, now, "Enter", "key");
+      now = await press(page, now, "Enter", "answer");
+      await typeText(page, "2\n");
+      now = await untilEnded(page, now);
+      sameAs(reference, now.transcript, "answers with keys that do nothing");
+    });
+  }],
+
+  ["the end screen stays through Enter pressed twice and a key held down; Play again takes " +
+   "the focus once the keys are quiet, and a press then starts anew", async () => {
+    // Keys a player may give as the last answer goes in, each after the "2" of "no more".
+    const hold = async (page, key) => {
+      for (let repeat = 0; repeat < 15; repeat += 1) {
+        await page.keyboard.down(key);
+        await pause(40);
+      }
+      await page.keyboard.up(key);
+    };
+    const cases = [
+      ["Enter pressed twice", async (page, now) => {
+        await page.keyboard.press("Enter");
+        await untilEnded(page, now);
+        await page.keyboard.press("Enter");
+      }],
+      ["Enter held down", async (page, now) => {
+        await page.keyboard.down("Enter");
+        await untilEnded(page, now);
+        await hold(page, "Enter");
+      }],
+      ["Enter, then Space held down", async (page, now) => {
+        await page.keyboard.press("Enter");
+        await untilEnded(page, now);
+        await hold(page, " ");
+      }],
+    ];
+    for (const [what, keys] of cases) {
+      await withPage({}, async ({ page }) => {
+        let now = await toMenu(page);
+        now = await answer(page, now, "7\n3\n", "key");
+        now = await press(page, now, "Enter", "answer");
+        const last = expectedScreen(now.transcript, [[now.transcript.length, "2"]]);
+        // The page's clock stands still while the keys come, however slowly the test gives
+        // them on a busy machine, and then jumps past any quiet the page waits for.
+        await page.evaluate(() => {
+          const now = performance.now();
+          let ahead = 0;
+          performance.now = () => now + ahead;
+          window.testClockAhead = (milliseconds) => { ahead += milliseconds; };
+        });
+        await typeText(page, "2");
+        await keys(page, now);
+        await page.evaluate(() => window.testClockAhead(10000));
+        await page.waitForFunction(() =>
+          document.activeElement === document.getElementById("play-again") || window.dice.runs > 1);
+        const after = await progress(page);
+        check(after.runs === 1 && after.state === "ended", `${what}: a new run started`);
+        const shown = await screenText(page);
+        check(shown === last, `${what}: the last screen is gone:\n${shown}`);
+        check(await page.getByRole("status").isVisible(), `${what}: the end message is gone`);
+        await page.keyboard.press("Enter");
+        await page.waitForFunction(() => window.dice.runs === 2 && window.dice.state !== "");
+      });
+    }
+  }],
+
+  ["the page is dark down to its scroll bar and carries the project's die as its icon, " +
+   "inside the page", async () => {
+    const die = readFileSync(resolve(import.meta.dirname, "../../data/dice.svg"), "utf8");
+    await withPage({}, async ({ page }) => {
+      await first(page);
+      const looks = await page.evaluate(() => ({
+        scheme: getComputedStyle(document.documentElement).colorScheme,
+        // An engine without scroll bar colours draws them by the colour scheme alone.
+        scrollBar: CSS.supports("scrollbar-color", "red blue")
+          ? getComputedStyle(document.querySelector(".xterm-viewport")).scrollbarColor : "by the scheme",
+        icons: [...document.querySelectorAll("link[rel~=icon]")].map((link) => link.href),
+      }));
+      check(looks.scheme === "dark", `the colour scheme is ${JSON.stringify(looks.scheme)}`);
+      check(!["", "auto"].includes(looks.scrollBar ?? ""), `the scroll bar's colours: ${looks.scrollBar}`);
+      check(looks.icons.length === 1, `icons: ${JSON.stringify(looks.icons)}`);
+      const [kind, data] = looks.icons[0].split(",");
+      check(kind === "data:image/svg+xml;base64" && Buffer.from(data, "base64").toString("utf8") === die,
+        `the icon is not the die: ${looks.icons[0].slice(0, 60)}`);
+    });
+  }],
+
+  ["Alt+Enter without the Fullscreen API does nothing and throws nothing; with only the " +
+   "webkit-prefixed API it uses that", async () => {
+    const cases = [
+      ["no Fullscreen API (an iPhone)", false, []],
+      ["the webkit prefix only (an older iPad)", true, ["request", "exit"]],
+    ];
+    for (const [what, prefixed, calls] of cases) {
+      await withPage({}, async ({ page }) => {
+        let now = await first(page);
+        await page.evaluate((withPrefix) => {
+          for (const name of ["requestFullscreen", "webkitRequestFullscreen"]) {
+            delete Element.prototype[name];
+          }
+          for (const name of ["exitFullscreen", "fullscreenElement", "fullscreenEnabled",
+            "webkitExitFullscreen", "webkitFullscreenElement", "webkitFullscreenEnabled"]) {
+            delete Document.prototype[name];
+          }
+          window.fullScreenCalls = [];
+          if (withPrefix) {
+            let shown = null;
+            Element.prototype.webkitRequestFullscreen = function request() {
+              window.fullScreenCalls.push("request");
+              shown = this;
+            };
+            Document.prototype.webkitExitFullscreen = () => {
+              window.fullScreenCalls.push("exit");
+              shown = null;
+            };
+            Object.defineProperty(Document.prototype, "webkitFullscreenElement",
+              { get: () => shown, configurable: true });
+          }
+        }, prefixed);
+        await page.keyboard.press("Alt+Enter");
+        await page.keyboard.press("Alt+Enter");
+        check(JSON.stringify(await page.evaluate(() => window.fullScreenCalls)) === JSON.stringify(calls),
+          `${what}: the calls were ${JSON.stringify(await page.evaluate(() => window.fullScreenCalls))}`);
+        const still = await progress(page);
+        check(still.state === "key" && still.waits === now.waits && await nothingPending(page),
+          `${what}: Alt+Enter was a key`);
+        now = await press(page, now, "Enter", "key");
+      });
+    }
+  }],
+
+  ["a long run of random keys, pastes and taps: every answer holds only what its line shows, " +
+   "and nothing throws or hangs", async () => {
+    // The same run every time: a linear congruential generator from a fixed seed.
+    let seed = 20261213;
+    const random = (count) => {
+      seed = (seed * 1103515245 + 12345) % 2147483648;
+      return Math.floor((seed / 2147483648) * count);
+    };
+    const pick = (list) => list[random(list.length)];
+    const typed = ["1", "2", "3", "4", "6", "8", "0", "x", "Space"];
+    const lineKeys = ["ArrowLeft", "ArrowRight", "ArrowUp", "Home", "End", "PageDown", "Delete",
+      "F2", "F10", "Escape", "Alt+d", "Control+z", "Control+r", "Control+s", "Control+Backspace",
+      "Backspace", "Control+u", "Control+w"];
+    const pastes = ["4", "17", "\x1b[B", "\x1a", "\x16", "x y", "é", "\x1bOP", "-3", "2\x7f5"];
+    const pauseKeys = ["Enter", "ArrowDown", "F3", "x", "tap"];
+    await withPage({}, async (opened) => {
+      const { page } = opened;
+      await useClipboard(opened);
+      let now = await first(page);
+      // What was typed on the screen so far, where it was typed: [offset, text].
+      let echoes = [];
+      const seen = { answers: 0, pauses: 0, runs: 1 };
+      for (let step = 0; step < 250; step += 1) {
+        if (now.state === "ended") {
+          seen.runs += 1;
+          await page.getByRole("button", { name: "Play again" }).click();
+          await page.waitForFunction((runs) => window.dice.runs > runs && window.dice.state !== "", now.runs);
+          now = await progress(page);
+          echoes = [];
+        } else if (now.state === "key") {
+          seen.pauses += 1;
+          const key = pick(pauseKeys);
+          if (key === "tap") {
+            await page.click("#terminal");
+          } else {
+            await page.keyboard.press(key);
+          }
+          now = await waitBeyond(page, now.waits);
+        } else {
+          const choice = random(10);
+          if (choice < 3) {
+            await page.keyboard.press(pick(typed));
+          } else if (choice < 6) {
+            await page.keyboard.press(pick(lineKeys));
+          } else if (choice < 8) {
+            await setClipboard(page, pick(pastes));
+            await page.keyboard.press("Control+v");
+          }
+          const line = await page.evaluate(() => window.dice.lineBeingEdited());
+          check(!/[\x00-\x1f\x7f-\x9f]/.test(line), `step ${step}: the answer holds ${JSON.stringify(line)}`);
+          const expected = expectedScreen(now.transcript, [...echoes, [now.transcript.length, line]]);
+          const shown = await screenShows(page, expected);
+          check(shown === expected, `step ${step}: the answer ${JSON.stringify(line)} shows as ` +
+            `${JSON.stringify(shown.split("\n").pop())}, not ${JSON.stringify(expected.split("\n").pop())}`);
+          if (choice >= 8) {
+            seen.answers += 1;
+            echoes.push([now.transcript.length, `${line}\n`]);
+            await page.keyboard.press("Enter");
+            now = await waitBeyond(page, now.waits);
+          }
+        }
+      }
+      console.log(`  (${seen.answers} lines handed over, ${seen.pauses} pauses, ${seen.runs} runs)`);
     });
   }],
 
@@ -364,7 +792,7 @@ const tests = [
       now = await next(page, now, "answer");
       // 3, erased, then 4: eight-sided dice.
       echoes.push([now.transcript.length, "4"]);
-      for (const name of ["3", "⌫", "4", "Enter"]) {
+      for (const name of ["3", "Backspace", "4", "Enter"]) {
         await page.getByRole("button", { name, exact: true }).tap();
       }
       now = await next(page, now, "answer");
@@ -397,7 +825,7 @@ const tests = [
         "the terminal does not have the focus");
       await page.waitForFunction((notice) =>
         (document.querySelector(".xterm-accessibility-tree")?.textContent ?? "").includes(notice), texts.notice.trim());
-      for (const name of ["0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "-", "⌫", "Enter"]) {
+      for (const name of ["0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "-", "Backspace", "Enter"]) {
         check(await page.getByRole("button", { name, exact: true }).count() === 1, `no button named ${name}`);
       }
       const wide = await page.evaluate(() => window.dice.term.cols);
@@ -405,6 +833,271 @@ const tests = [
       await page.waitForFunction((before) => window.dice.term.cols < before, wide);
       check(await screenText(page) === firstScreen,
         "the screen changed on resize");
+    });
+  }],
+  ["axe-core finds nothing, best practices included, at the first screen, after a roll and at " +
+   "the end, on a desktop and a phone; the terminal and the keys are named in words", async () => {
+    for (const [viewport, touch] of [[{ width: 1280, height: 800 }, false], [PHONE, true]]) {
+      await withPage({ viewport, touch }, async ({ page }) => {
+        const size = `${viewport.width} x ${viewport.height}`;
+        const clean = async (state) => {
+          const found = await accessibilityViolations(page);
+          check(found.length === 0, `axe-core at ${state}, ${size}: ${found.join("; ")}`);
+        };
+        let now = await first(page);
+        await clean("the first screen");
+        check(await page.getByRole("list", { name: "Terminal screen" }).count() === 1,
+          "the terminal's rows are not named");
+        check(await page.getByRole("button", { name: "Backspace", exact: true }).count() === 1,
+          "no key is named Backspace");
+        now = await press(page, await press(page, now, "Enter", "key"), "Enter", "answer");
+        now = await answer(page, now, "3\n", "answer");
+        now = await answer(page, now, "2\n", "key");
+        await clean("a roll's result");
+        now = await press(page, now, "Enter", "answer");
+        await typeText(page, "2\n");
+        await untilEnded(page, now);
+        await page.getByRole("button", { name: "Play again" }).waitFor();
+        await clean("the end");
+      });
+    }
+  }],
+
+  ["a screen reader hears each screen once and whole, tapped on a phone; the terminal's own " +
+   "live region stays silent and nothing grows in hundreds of rounds", async () => {
+    await withPage({ viewport: PHONE, touch: true }, async ({ page }) => {
+      let now = await first(page);
+      check(JSON.stringify(await announcement(page)) === JSON.stringify(spokenLines(now.transcript)),
+        `the first screen is announced as ${JSON.stringify(await announcement(page))}`);
+      await recordAnnouncements(page);
+      const heard = [];
+      // Each wait's announcement: what the program wrote since the one before.
+      const step = async (taps, kind) => {
+        const before = now.transcript.length;
+        for (const name of taps) {
+          await page.getByRole("button", { name, exact: true }).tap();
+        }
+        now = await next(page, now, kind);
+        const expected = spokenLines(now.transcript.slice(before));
+        heard.push(expected);
+        await page.waitForFunction((count) => window.testAnnouncements.length >= count, heard.length);
+        const said = await announcement(page);
+        check(JSON.stringify(said) === JSON.stringify(expected),
+          `after ${taps.join(" ")} the page announces\n${JSON.stringify(said)}\ninstead of\n${JSON.stringify(expected)}`);
+      };
+      await page.tap("#terminal");
+      now = await next(page, now, "key");
+      heard.push(spokenLines(now.transcript.slice(now.transcript.lastIndexOf("\f"))));
+      await page.tap("#terminal");
+      now = await next(page, now, "answer");
+      heard.push(spokenLines(now.transcript.slice(now.transcript.lastIndexOf("\f"))));
+      check((await announcement(page)).includes("8) Percentile Dice"), "the menu's choices are not announced");
+      await step(["3", "Enter"], "answer");
+      await step(["2", "Enter"], "key");
+      check((await announcement(page)).some((line) => line.startsWith("You Rolled A")), "the result is not announced");
+      await page.tap("#terminal");
+      now = await next(page, now, "answer");
+      heard.push(spokenLines(now.transcript.slice(now.transcript.lastIndexOf("\f"))));
+      const said = await announcements(page);
+      check(JSON.stringify(said) === JSON.stringify(heard),
+        `announced\n${JSON.stringify(said)}\ninstead of\n${JSON.stringify(heard)}`);
+      check(JSON.stringify(await otherLiveRegions(page)) === "[]",
+        `more live regions: ${JSON.stringify(await otherLiveRegions(page))}`);
+      // Two hundred rounds more, each answer typed when its question waits.
+      const rounds = await page.evaluate(async () => {
+        const region = document.getElementById("announcer");
+        const theirs = document.querySelector(".xterm .live-region");
+        let largest = 0;
+        let largestTheirs = 0;
+        const start = window.testAnnouncements.length;
+        for (let round = 0; round < 200; round += 1) {
+          for (const key of ["1\r", "3\r", "2\r", "\r"]) {
+            const waited = window.dice.nextWait();
+            window.dice.type(key);
+            await waited;
+            largest = Math.max(largest, region.textContent.length);
+            largestTheirs = Math.max(largestTheirs, theirs ? theirs.textContent.length : 0);
+          }
+        }
+        return { largest, largestTheirs, count: window.testAnnouncements.length - start, children: region.children.length };
+      });
+      check(rounds.count === 800, `${rounds.count} announcements for 800 screens`);
+      check(rounds.largest < 1000 && rounds.children < 20,
+        `the live region grew to ${rounds.largest} characters, ${rounds.children} lines`);
+      console.log(`  (200 rounds: the live region held at most ${rounds.largest} characters, the terminal's own ${rounds.largestTheirs})`);
+    });
+  }],
+
+  ["keys typed ahead fast, held, tapped fast and a pasted megabyte: every line the program " +
+   "writes is announced once, in order", async () => {
+    await withPage({ viewport: PHONE, touch: true }, async ({ page }) => {
+      let now = await first(page);
+      const from = now.length;
+      await recordAnnouncements(page);
+      // The first screen's key and the second's, at once.
+      await page.keyboard.type("3");
+      await page.keyboard.press("Enter");
+      now = await next(page, now, "answer");
+      check((await announcement(page)).includes("8) Percentile Dice"), "the menu's choices are not announced");
+      // Taps as fast as they come: 6-sided dice, two of them, and the pause.
+      for (const name of ["3", "Enter", "2", "Enter", "Enter"]) {
+        await page.getByRole("button", { name, exact: true }).tap();
+      }
+      now = await next(page, now, "answer");
+      while (now.state !== "answer" || !now.transcript.endsWith("(1-8) ")) {
+        // A held Enter: the pauses and the question of another choice (1 is yes).
+        await typeText(page, now.state === "key" ? "\n" : "1\n");
+        now = await waitBeyond(page, now.waits);
+      }
+      await paste(page, "x".repeat(1 << 20));
+      for (let held = 0; held < 20; held += 1) {
+        await page.keyboard.press("Enter");
+      }
+      now = await waitBeyond(page, now.waits);
+      while (now.state !== "ended") {
+        await typeText(page, now.state === "key" ? "\n" : "2\n");
+        now = await waitBeyond(page, now.waits);
+      }
+      await page.waitForFunction(() => document.getElementById("announcer").children.length > 0);
+      const heard = (await announcements(page)).flat();
+      const written = spokenLines(now.transcript.slice(from));
+      check(JSON.stringify(heard) === JSON.stringify(written),
+        `announced\n${JSON.stringify(heard).slice(0, 3000)}\nfor the program's\n${JSON.stringify(written).slice(0, 3000)}`);
+    });
+  }],
+
+  ["Tab and Shift+Tab move the focus between the terminal, the keys and Play again and type " +
+   "nothing; the terminal shows where the focus is; after the end the keys are off", async () => {
+    const reference = await plainTranscript(["3", "2", "2"]);
+    await withPage({}, async ({ page }) => {
+      const focused = () => page.evaluate(() => {
+        const element = document.activeElement;
+        return element.classList.contains("xterm-helper-textarea") ? "terminal" :
+          element.getAttribute("aria-label") ?? element.textContent;
+      });
+      let now = await first(page);
+      // At a pause: Tab is no key for it.
+      await page.keyboard.press("Tab");
+      check(await focused() === "1", `Tab from the terminal went to ${await focused()}`);
+      await page.keyboard.press("Shift+Tab");
+      check(await focused() === "terminal", `Shift+Tab from the first key went to ${await focused()}`);
+      const ring = await page.evaluate(() => {
+        const style = getComputedStyle(document.getElementById("terminal"));
+        return `${style.outlineStyle} ${style.outlineWidth}`;
+      });
+      check(!ring.startsWith("none") && parseFloat(ring.split(" ")[1]) >= 2, `the focused terminal's outline: ${ring}`);
+      check((await progress(page)).waits === now.waits && await nothingPending(page), "Tab at the pause was a key");
+      now = await press(page, await press(page, now, "Enter", "key"), "Enter", "answer");
+      // In the middle of an answer: the line stays as it was.
+      await typeText(page, "3");
+      await page.keyboard.press("Shift+Tab");
+      check(await focused() !== "terminal", "Shift+Tab stayed in the terminal");
+      await page.focus(".xterm-helper-textarea");
+      for (let key = 0; key < 13; key += 1) {
+        await page.keyboard.press("Tab");
+      }
+      check(await focused() === "Enter", `thirteen Tabs reached ${await focused()}`);
+      for (let key = 0; key < 13; key += 1) {
+        await page.keyboard.press("Shift+Tab");
+      }
+      check(await focused() === "terminal", `thirteen Shift+Tabs reached ${await focused()}`);
+      now = await press(page, now, "Enter", "answer");
+      now = await answer(page, now, "2\n", "key");
+      now = await press(page, now, "Enter", "answer");
+      await typeText(page, "2\n");
+      now = await untilEnded(page, now);
+      sameAs(reference, now.transcript, "the dialogue with Tab and Shift+Tab");
+      // Play again takes the focus once the keys have been quiet for a moment (end_screen.js).
+      await page.waitForFunction(() => document.activeElement === document.getElementById("play-again"))
+        .catch(async () => check(false, `at the end the focus is on ${await focused()}`));
+      const keys = await page.evaluate(() =>
+        [...document.querySelectorAll("#keys button")].filter((button) => !button.disabled).map((button) => button.textContent));
+      check(keys.length === 0, `keys still on after the end: ${keys.join(" ")}`);
+      await page.focus(".xterm-helper-textarea");
+      await page.keyboard.press("Tab");
+      check(await focused() === "Play again", `Tab from the terminal at the end went to ${await focused()}`);
+      await page.keyboard.press("Enter");
+      await page.waitForFunction(() => window.dice.runs === 2 && window.dice.state !== "");
+      check(await page.getByRole("button", { name: "5", exact: true }).isEnabled(), "the keys stay off in the next run");
+    });
+  }],
+
+  ["words stay whole on a phone held upright and on its side, also turned in the middle of a " +
+   "line, and the screen still reads the program's words", async () => {
+    await withPage({ viewport: PHONE, touch: true, second: FUMBLING_SECOND }, async ({ page }) => {
+      const echoes = [];
+      let now = await first(page);
+      // The rows written before a turn are the terminal's to flow again; those of the screens
+      // after it are whole.
+      let turnedAt = -1;
+      const whole = async (where) => {
+        const expected = expectedScreen(now.transcript, echoes);
+        const shown = await screenShows(page, expected);
+        check(shown === expected, `${where}: the screen shows\n${shown}\ninstead of\n${expected}`);
+        if (now.transcript.lastIndexOf("\f") > turnedAt) {
+          const broken = await brokenWords(page);
+          check(broken.length === 0, `${where}: words broken across rows: ${broken.join(", ")}`);
+        }
+      };
+      const say = async (text, kind) => {
+        echoes.push([now.transcript.length, text]);
+        now = await answer(page, now, text, kind);
+      };
+      await whole("the first screen");
+      now = await press(page, now, "Enter", "key");
+      await whole("the second screen, with the longest lines");
+      const copy = await copiedScreen(page);
+      check(copy === await screenText(page), `a copy of the screen holds\n${copy}`);
+      now = await press(page, now, "Enter", "answer");
+      await whole("the menu");
+      // Turned on its side in the middle of the answer: to hit, a fumble.
+      await typeText(page, "1");
+      echoes.push([now.transcript.length, "1"]);
+      await page.setViewportSize(LANDSCAPE_PHONE);
+      await page.waitForFunction((width) => window.dice.term.cols > width, PHONE_COLUMNS);
+      turnedAt = now.transcript.length;
+      now = await press(page, now, "Enter", "key");
+      await whole("the fumble, on its side");
+      now = await press(page, now, "Enter", "answer");
+      await whole("the weapon question, on its side");
+      await say("2\n", "answer");
+      await whole("the bonus question, on its side");
+      await page.setViewportSize(PHONE);
+      await page.waitForFunction((width) => window.dice.term.cols <= width, PHONE_COLUMNS);
+      turnedAt = now.transcript.length;
+      await say("2\n", "key");
+      await whole("the roll, upright again");
+      now = await press(page, now, "Enter", "answer");
+      await whole("another choice");
+      await say("1\n", "answer");
+      await whole("the menu again");
+    });
+    await withPage({ viewport: LANDSCAPE_PHONE, touch: true }, async ({ page }) => {
+      let now = await first(page);
+      now = await press(page, now, "Enter", "key");
+      const expected = expectedScreen(now.transcript, []);
+      check(await screenShows(page, expected) === expected, "on its side the second screen does not read as written");
+      const broken = await brokenWords(page);
+      check(broken.length === 0, `on its side, words broken across rows: ${broken.join(", ")}`);
+    });
+  }],
+
+  ["on a touch screen a Full screen key does what Alt+Enter does, and is no key for the " +
+   "program; a desktop has none", async () => {
+    await withPage({ viewport: PHONE, touch: true }, async ({ page }) => {
+      const now = await first(page);
+      await page.getByRole("button", { name: "Full screen", exact: true }).tap();
+      await page.waitForFunction(() => document.fullscreenElement !== null);
+      await page.getByRole("button", { name: "Leave full screen", exact: true }).tap();
+      await page.waitForFunction(() => document.fullscreenElement === null);
+      const still = await progress(page);
+      check(still.state === "key" && still.waits === now.waits && await nothingPending(page),
+        "the full screen key was a key for the program");
+    });
+    await withPage({}, async ({ page }) => {
+      await first(page);
+      check(await page.getByRole("button", { name: "Full screen" }).count() === 0,
+        "a desktop without a touch screen has a full screen key");
     });
   }],
 ];

@@ -4,18 +4,29 @@
 import { Page } from "./page.js";
 import { addOnScreenKeys } from "./onscreen_keys.js";
 import { addFullScreenKey } from "./full_screen.js";
+import { addClipboardKeys } from "./clipboard.js";
+import { keepEndScreen } from "./end_screen.js";
 import { typeTextWithoutKeyPress } from "./input_method.js";
+import { addAnnouncer } from "./announcer.js";
+import { letTabMoveFocus } from "./tab_focus.js";
+import { addFullScreenOnScreenKey } from "./full_screen_key.js";
 import { installTestHooks } from "./test_hooks.js";
 
+const playAgainButton = document.getElementById("play-again");
 const page = new Page({
   terminalElement: document.getElementById("terminal"),
   endedElement: document.getElementById("ended"),
-  playAgainButton: document.getElementById("play-again"),
+  playAgainButton,
 });
 const type = (text) => page.type(text);
-addFullScreenKey(page.terminal);
-addOnScreenKeys(document.getElementById("keys"), type);
+addFullScreenKey(page);
+addClipboardKeys(page);
+keepEndScreen(page, playAgainButton);
+addOnScreenKeys(document.getElementById("keys"), page);
+addFullScreenOnScreenKey(document.getElementById("keys"));
 typeTextWithoutKeyPress(page.terminal, type);
+addAnnouncer(page, document.getElementById("announcer"));
+letTabMoveFocus(page.terminalElement);
 installTestHooks(page);
 
 page.run((terminal) => window.create_dice({ terminal }));

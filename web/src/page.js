@@ -4,6 +4,11 @@
 import { Terminal } from "@xterm/xterm";
 import { FitAddon } from "@xterm/addon-fit";
 import { PtySession, clearSequence } from "./pty_session.js";
+import { keysForLineEditing } from "./line_keys.js";
+import { wrapWords, copyWithoutBlanks, rowText } from "./word_wrap.js";
+
+// How far, in CSS pixels, the pointer may move between going down and up for a tap.
+const dragDistance = 4;
 
 export class Page {
   constructor({ terminalElement, endedElement, playAgainButton }) {
@@ -20,6 +25,10 @@ export class Page {
     const fit = new FitAddon();
     this.terminal.loadAddon(fit);
     this.terminal.open(terminalElement);
+    // What a screen reader reads row by row, named for what it is.
+    terminalElement.querySelector(".xterm-accessibility-tree")?.setAttribute("aria-label", "Terminal screen");
+    this.screen = wrapWords(this.terminal);
+    copyWithoutBlanks(this.terminal, terminalElement);
     fit.fit();
     new ResizeObserver(() => fit.fit()).observe(terminalElement);
 
@@ -27,14 +36,27 @@ export class Page {
     this.runs = 0;
     this.ended = 0;
     this.runtime = null;
-    // Each gets output(text) (a clear as "\f"), waiting(session) and ended() of every run.
+    // Each gets started(session), output(text) (a clear as "\f"), waiting(session) and ended()
+    // of every run.
     this.observers = [];
 
+    // xterm.js takes one key handler: each module's is asked in turn, and the first that
+    // returns false keeps the key from the terminal (see addKeyHandler).
+    this.keyHandlers = [];
+    this.terminal.attachCustomKeyEventHandler((event) =>
+      this.keyHandlers.every((handler) => handler(event) !== false));
     this.terminal.onData((text) => this.type(text));
     this.terminal.onBinary((text) => this.type(text));
-    // At "Press any key to continue" a tap on the terminal is the key press.
-    terminalElement.addEventListener("click", () => {
-      if (this.session && this.session.inKeyMode && this.session.waitingForInput) {
+    // At "Press any key to continue" a tap on the terminal is the key press; a drag that
+    // selected text to copy is none.
+    let pressedAt = null;
+    terminalElement.addEventListener("pointerdown", (event) => {
+      pressedAt = { x: event.clientX, y: event.clientY };
+    }, true);
+    terminalElement.addEventListener("click", (event) => {
+      const dragged = pressedAt !== null &&
+        Math.hypot(event.clientX - pressedAt.x, event.clientY - pressedAt.y) > dragDistance;
+      if (!dragged && this.session && this.session.inKeyMode && this.session.waitingForInput) {
         this.type("\r");
       }
     });
@@ -45,11 +67,24 @@ export class Page {
     this.observers.push(observer);
   }
 
-  // Keys for the program: the keyboard's, the on-screen keys', a tap's. After the end of a run
-  // nobody reads them, and an echo would only clutter the last screen.
+  // `handler(event)` sees every keydown, keypress and keyup of the terminal first; false
+  // keeps the event from xterm.js, so that it types nothing and the browser's own action
+  // (a paste, a copy) happens.
+  addKeyHandler(handler) {
+    this.keyHandlers.push(handler);
+  }
+
+  // Keys for the program: the keyboard's, a paste's, the on-screen keys', a tap's. After the
+  // end of a run nobody reads them, and an echo would only clutter the last screen. While a
+  // line is edited only what the line shows as typed goes in (see line_keys.js); a pause
+  // takes any key.
   type(text) {
-    if (this.session && !this.session.finished) {
-      this.session.input(text);
+    const session = this.session;
+    if (session && !session.finished) {
+      const keys = session.inKeyMode ? text : keysForLineEditing(text);
+      if (keys !== "") {
+        session.input(keys);
+      }
     }
   }
 
@@ -73,7 +108,8 @@ export class Page {
       waiting: () => notify("waiting", session),
     });
     this.session = session;
-    session.attach(this.terminal);
+    session.attach(this.screen);
+    notify("started", session);
     this.runtime ??= await createProgram({
       write: (bytes) => this.session.write(bytes),
       read: (size, waitMilliseconds) => this.session.read(size, waitMilliseconds),
@@ -87,20 +123,19 @@ export class Page {
     this.endedElement.hidden = false;
     this.ended += 1;
     notify("ended");
-    this.playAgainButton.focus();
   }
 }
 
 // The screen as a person reads it: a line wrapped at the terminal's edge is one line again,
-// trailing blanks are no text, and the empty rows under the text are nothing.
+// the blanks that moved a word to the next row (word_wrap.js) are not there, trailing blanks
+// are no text, and the empty rows under the text are nothing.
 export function screenText(terminal) {
   const buffer = terminal.buffer.active;
   const lines = [];
+  const cell = buffer.getNullCell();
   for (let row = 0; row < buffer.length; row += 1) {
     const line = buffer.getLine(row);
-    const next = buffer.getLine(row + 1);
-    const continued = next !== undefined && next.isWrapped;
-    const text = line.translateToString(!continued);
+    const text = rowText(line, cell);
     if (line.isWrapped && lines.length > 0) {
       lines[lines.length - 1] += text;
     } else {

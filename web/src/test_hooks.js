@@ -11,6 +11,7 @@
 //   firstScreenAt    when the first screen was drawn, in ms since the page began to load
 //   nextWait()       a promise: the program next waits for input with nothing typed
 //   inputPending()   whether anything typed waits: in the line being edited or not read
+//   lineBeingEdited()  the text of the line being edited, as Enter would hand it over
 //   screenText()     the screen as a person reads it (see page.js)
 //   drawn()          a promise: the terminal has drawn everything written so far
 //   type(text)       types as the keyboard does
@@ -36,6 +37,8 @@ export function installTestHooks(page) {
     firstScreenAt: null,
     nextWait: () => new Promise((resolve) => waitListeners.push(resolve)),
     inputPending: () => (page.session ? page.session.inputPending() : false),
+    lineBeingEdited: () =>
+      (page.session ? new TextDecoder().decode(page.session.lineBeingEdited()) : ""),
     screenText: () => screenText(page.terminal),
     drawn: () => new Promise((done) => page.terminal.write("", done)),
     type: (text) => page.type(text),
