@@ -9,6 +9,7 @@
 # that stays, Ctrl-C at a pause, the dark scroll bar and icon, a missing Fullscreen API, and the
 # page with a screen reader, the keyboard alone (axe-core, announcements, Tab) and whole words
 # on a phone.
+# Before them, the page's pseudo-terminal session in node (tests/web/pty_session_test.mjs).
 # Then the web app (tests/web/app_test.mjs): two releases of it, made from the same page with
 # two versions, hosted by the test from 127.0.0.1 under a sub-path; installed, started offline,
 # updated, cut short, cleared, and in a standalone window at a phone's sizes under Xvfb.
@@ -18,6 +19,9 @@
 ensure_build_tools
 ensure_packages chromium python3 xvfb
 make_web_page . build/web-page/dice.html
+# The page's pseudo-terminal session alone, in node with xterm-pty and no browser: the rules it
+# holds for every line (web/src/pty_session.js).
+timeout 120 node --disable-warning=MODULE_TYPELESS_PACKAGE_JSON tests/web/pty_session_test.mjs
 timeout 300 cmake --preset program >/dev/null
 timeout 900 cmake --build --preset program -j2 --target dice
 

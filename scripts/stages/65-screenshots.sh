@@ -19,24 +19,20 @@ fail() {
 
 scripts/screenshots "$scratch/images" --texts "$scratch/texts"
 
-# The screen of the picture: the to-hit roll's fumble, resolved on the melee table.
-cat >"$scratch/fumble.txt" <<'SCREEN'
-YOU FUMBLED!
-
- Press any key to continue . . .
-Are you rolling for:
-
-1)  Energy/Projectile
-2)  Melee Weapons
-2
-You Hit a Party Member.  This is a Critical Hit.
-Damage Done Is 2 Times Rolled
-Take 3 Action(s) to Retrieve Your Weapon
-Do You Have Any Bonuses or Penalties to Add
-
-1)     Yes
-2)     No
-SCREEN
+# The screen of the picture: the to-hit roll's fumble, resolved on the melee table, row by row
+# on 80 columns, with the program's texts from tests/data/program_texts.json.
+python3 - >"$scratch/fumble.txt" <<'PYTHON'
+import sys
+sys.dont_write_bytecode = True
+sys.path.insert(0, "tools/shared")
+from console_window import render
+from program_texts import BONUS_QUESTION, FUMBLED, PAUSE, WEAPON_QUESTION
+rows = render(FUMBLED + PAUSE + WEAPON_QUESTION + "2\n"
+              "You Hit a Party Member.  This is a Critical Hit.\n"
+              "Damage Done Is 2 Times Rolled\n"
+              "Take 3 Action(s) to Retrieve Your Weapon\n" + BONUS_QUESTION, 80)[0]
+print("\n".join(rows).rstrip("\n"))
+PYTHON
 
 listed=$(find "$scratch/images" -mindepth 1 -printf '%f\n' | LC_ALL=C sort | tr '\n' ' ')
 pictures="fumble-web-desktop.png fumble-web-phone.png fumble-windows-console.png fumble-xterm.png"

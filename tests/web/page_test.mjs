@@ -9,6 +9,7 @@ import {
 } from "./browser.mjs";
 import { readFileSync } from "node:fs";
 import { resolve } from "node:path";
+import { texts, menuPrompt, firstScreen, pausePrompt } from "./program_texts.mjs";
 
 const pagePath = process.argv[2];
 if (!pagePath) {
@@ -274,7 +275,7 @@ const tests = [
     const plain = await plainTranscript(["8", "1", "8", "2"]);
     // The answers typed with the pause's key are read in the pause's mode, where nothing is
     // echoed: the program shows them when the question takes them, as on a terminal.
-    const question = "Would You Like To Make Another Choice? \n\n1)    Yes\n2)    No\n";
+    const question = texts.another;
     const shownAt = plain.indexOf(question) + question.length;
     check(shownAt >= question.length, "the plain session never asks for another choice");
     const reference = plain.slice(0, shownAt) + "1 8 " + plain.slice(shownAt);
@@ -306,7 +307,7 @@ const tests = [
       await page.keyboard.press("Backspace");
       await typeText(page, "3");
       const edited = await screenShows(page, expectedScreen(now.transcript, [[now.transcript.length, "3"]]));
-      check(edited.endsWith("Please enter a number (1-8) 3"), `the line shows ${JSON.stringify(edited.slice(-40))}`);
+      check(edited.endsWith(`${menuPrompt}3`), `the line shows ${JSON.stringify(edited.slice(-40))}`);
       now = await press(page, now, "Enter", "answer");
       await typeText(page, "777");
       await page.keyboard.press("Control+u");
@@ -418,8 +419,7 @@ const tests = [
       await page.evaluate((later) => { window.testSecond = later; }, LATER_SECOND);
       await again.click();
       await page.waitForFunction(() => window.dice.runs === 2 && window.dice.state !== "");
-      check(await screenShows(page, "Please Press <ALT> + <ENTER>\n\nPress any key to continue . . .") ===
-        "Please Press <ALT> + <ENTER>\n\nPress any key to continue . . .", "the second run does not start on a clear screen");
+      check(await screenShows(page, firstScreen) === firstScreen, "the second run does not start on a clear screen");
       check(await ended.isHidden(), "the end is still shown");
       now = await progress(page);
       const answers = ["8", "2"];
@@ -450,7 +450,8 @@ const tests = [
       const roll = await screenText(page);
       await page.keyboard.press("Control+c");
       now = await untilEnded(page, now);
-      check(/You Rolled A \d+\nPress any key to continue \. \. \. $/.test(now.transcript),
+      check(now.transcript.endsWith(pausePrompt) &&
+        /You Rolled A \d+\n$/.test(now.transcript.slice(0, -pausePrompt.length)),
         `Ctrl-C at the pause: ${JSON.stringify(now.transcript.slice(-120))}`);
       for (let time = 0; time < 3; time += 1) {
         await page.keyboard.press("Control+c");
@@ -463,7 +464,7 @@ const tests = [
       now = await press(page, now, "Enter", "answer");
       await page.keyboard.press("Control+d");
       now = await untilEnded(page, now);
-      check(now.transcript.endsWith("Please enter a number (1-8) \n"), "Ctrl-D at the menu did not end it there");
+      check(now.transcript.endsWith(`${menuPrompt}\n`), "Ctrl-D at the menu did not end it there");
     });
   }],
 
@@ -822,15 +823,15 @@ const tests = [
       check(await page.title() === "dice", "the title is not dice");
       check(await page.evaluate(() => document.activeElement.classList.contains("xterm-helper-textarea")),
         "the terminal does not have the focus");
-      await page.waitForFunction(() =>
-        (document.querySelector(".xterm-accessibility-tree")?.textContent ?? "").includes("Please Press"));
+      await page.waitForFunction((notice) =>
+        (document.querySelector(".xterm-accessibility-tree")?.textContent ?? "").includes(notice), texts.notice.trim());
       for (const name of ["0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "-", "Backspace", "Enter"]) {
         check(await page.getByRole("button", { name, exact: true }).count() === 1, `no button named ${name}`);
       }
       const wide = await page.evaluate(() => window.dice.term.cols);
       await page.setViewportSize({ width: 640, height: 480 });
       await page.waitForFunction((before) => window.dice.term.cols < before, wide);
-      check(await screenText(page) === "Please Press <ALT> + <ENTER>\n\nPress any key to continue . . .",
+      check(await screenText(page) === firstScreen,
         "the screen changed on resize");
     });
   }],
