@@ -257,9 +257,9 @@ async function installed(page, host) {
 
 // Waits until the browser keeps exactly the cache of `site`'s release, holding that site's
 // files byte for byte.
-async function keepsOnly(page, site, what) {
+async function keepsOnly(page, site, what, milliseconds = PATIENCE_MILLISECONDS) {
   const version = versionOf(site);
-  const deadline = Date.now() + PATIENCE_MILLISECONDS;
+  const deadline = Date.now() + milliseconds;
   let names = await cacheNames(page);
   while (!(names.length === 1 && names[0].startsWith(`dice ${version} `)) && Date.now() < deadline) {
     await new Promise((done) => setTimeout(done, 50));
@@ -392,10 +392,22 @@ const tests = [
         check(note?.includes("404 for icons/dice-512.png"), `the page says ${JSON.stringify(note)}`);
         await keepsOnly(page, firstSite, "after a partial upload");
         host.root = secondSite;
-        await page.reload();
-        await keepsOnly(page, secondSite, "after the whole upload");
-        await page.reload();
-        check(await shownVersion(page) === versionOf(secondSite), "the whole upload did not take over");
+        // The whole upload's release is installed at the next start and takes over once the
+        // browser lets its worker in, which Chromium does when the worker in use has no request
+        // in flight: after the failed installs above, on a loaded machine, that was seen to take
+        // a start more than the two of a plain update. So further starts are allowed here, a
+        // few, each waiting for the new release's cache to be the only one.
+        const starts = [];
+        for (let start = 1; start <= 4 && await shownVersion(page) !== versionOf(secondSite); start += 1) {
+          await page.reload();
+          await waitBeyond(page, 0);
+          starts.push(await shownVersion(page));
+          await keepsOnly(page, secondSite, `start ${start} after the whole upload`, start < 4 ? 10000 : undefined)
+            .catch((error) => { if (start === 4) { throw error; } });
+        }
+        check(await shownVersion(page) === versionOf(secondSite),
+          `the whole upload did not take over in four starts: ${JSON.stringify(starts)}`);
+        await keepsOnly(page, secondSite, "after the whole upload took over");
       });
     } finally {
       rmSync(partial, { recursive: true, force: true });
