@@ -388,7 +388,17 @@ const tests = [
       await page.waitForFunction(() => document.fullscreenElement === null);
       await page.click("#terminal");
       now = await next(page, now, "key");
-      await page.click("#terminal");
+      // A right click (the browser's menu, for a paste) is no key press.
+      const row = await page.locator(".xterm-rows > div:nth-child(7)").boundingBox();
+      await page.mouse.click(row.x + 30, row.y + row.height / 2, { button: "right" });
+      const unmoved = await progress(page);
+      check(unmoved.state === "key" && unmoved.waits === now.waits, "a right click ended the pause");
+      // A press held a moment on the screen's text is one too: xterm.js redraws the row under
+      // the pointer as the press begins a selection, and the browser then sends no click.
+      await page.mouse.move(row.x + 30, row.y + row.height / 2);
+      await page.mouse.down();
+      await page.waitForTimeout(100);
+      await page.mouse.up();
       now = await next(page, now, "answer");
       await page.click("#terminal");
       check(await nothingPending(page), "a click at a prompt typed something");
