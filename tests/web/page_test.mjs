@@ -5,7 +5,7 @@
 //
 // usage: node tests/web/page_test.mjs PAGE_HTML
 import {
-  launchBrowser, openPage, progress, waitBeyond, screenText, screenShows, expectedScreen, typeText,
+  launchBrowser, openPage, progress, waitBeyond, screenText, screenShows, expectedScreen, typeText, drawn,
 } from "./browser.mjs";
 import { readFileSync } from "node:fs";
 import { resolve } from "node:path";
@@ -457,6 +457,8 @@ const tests = [
       now = await answer(page, now, "\n", "key");
       // Ctrl-C at the pause ends the program there, as a terminal's does: the roll stays on
       // the screen, and pressed again and again it does nothing more.
+      // The program waits once it has written the pause: the terminal draws it a moment later.
+      await drawn(page);
       const roll = await screenText(page);
       await page.keyboard.press("Control+c");
       now = await untilEnded(page, now);
@@ -466,6 +468,7 @@ const tests = [
       for (let time = 0; time < 3; time += 1) {
         await page.keyboard.press("Control+c");
       }
+      await drawn(page);
       check(await screenText(page) === roll, `the roll is gone after Ctrl-C:\n${await screenText(page)}`);
       await page.getByRole("button", { name: "Play again" }).press("Enter");
       await page.waitForFunction(() => window.dice.runs === 2 && window.dice.state !== "");
