@@ -22,7 +22,7 @@ import { tmpdir } from "node:os";
 import { delimiter, extname, join, normalize, resolve, sep } from "node:path";
 import { createRequire } from "node:module";
 import {
-  launchBrowser, openPage, waitBeyond, screenText, typeText, PATIENCE_MILLISECONDS,
+  launchBrowser, openPage, waitBeyond, screenText, typeText, keepTranscript, PATIENCE_MILLISECONDS,
 } from "./browser.mjs";
 
 const require = createRequire(import.meta.url);
@@ -183,16 +183,6 @@ async function withApp(root, body) {
     await host.stop();
     rmSync(profile, { recursive: true, force: true });
   }
-}
-
-function keepTranscript() {
-  window.testTranscript = { run: 0, text: "" };
-  window.addEventListener("dice-output", (event) => {
-    if (window.testTranscript.run !== window.dice.runs) {
-      window.testTranscript = { run: window.dice.runs, text: "" };
-    }
-    window.testTranscript.text += event.detail;
-  });
 }
 
 // The first screen, then the menu, then a percentile roll: the app plays. Returns how long the

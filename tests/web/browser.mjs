@@ -86,7 +86,7 @@ export function fileUrl(path) {
 
 // Keeps, in the page, what the present run of the program has written (clears as "\f"), as
 // the page sends it out: the page itself keeps no transcript.
-function keepTranscript() {
+export function keepTranscript() {
   window.testTranscript = { run: 0, text: "" };
   window.addEventListener("dice-output", (event) => {
     if (window.testTranscript.run !== window.dice.runs) {
