@@ -26,3 +26,18 @@ add_custom_command(
     COMMENT "Making the web page dice.html"
     VERBATIM)
 add_custom_target(page ALL DEPENDS "${dice_page}")
+
+# The web app, build/web/app/: the page as index.html with its manifest, service worker and
+# icons, a folder for any static web host (web/make_app.mjs). `cmake --build --preset web
+# --target app` makes it.
+set(dice_app "${CMAKE_CURRENT_BINARY_DIR}/app")
+file(GLOB dice_app_icons CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/data/icons/app/*.png")
+add_custom_command(
+    OUTPUT "${dice_app}/index.html"
+    COMMAND "${dice_node}" "${dice_web}/make_app.mjs" "${dice_page}" "${PROJECT_VERSION}"
+        "${PROJECT_SOURCE_DIR}/data" "${dice_app}"
+    DEPENDS "${dice_page}" "${dice_web}/make_app.mjs" "${dice_web}/service_worker.js"
+        ${dice_app_icons} "${PROJECT_SOURCE_DIR}/data/dice.svg"
+    COMMENT "Making the web app in app/"
+    VERBATIM)
+add_custom_target(app DEPENDS "${dice_app}/index.html")

@@ -15,6 +15,7 @@
 #include "dice/random_source.hpp"
 #include "fuzz_support.hpp"
 #include "menu/menu.hpp"
+#include "program_texts.hpp"
 #include "transcript_language.hpp"
 
 namespace {
@@ -59,21 +60,23 @@ std::size_t count_of(std::string_view text, std::string_view part) {
     return count;
 }
 
+// The last line of the menu, where it waits for the answer.
+const std::string menu_prompt = program_texts::menu.substr(program_texts::menu.rfind('\n') + 1);
+
 // The end of every question the dialogue asks, each written in full before its answer is
 // read: the menu, a pool's count, another choice, bonus or not, the amount, and the weapon.
 const std::vector<std::string> every_question = {
-    " Please enter a number (1-8) ",
-    "How many dice do you want to roll? \n",
-    "Would You Like To Make Another Choice? \n\n1)    Yes\n2)    No\n",
-    "Do You Have Any Bonuses or Penalties to Add\n\n1)     Yes\n2)     No\n\n",
+    menu_prompt,
+    program_texts::how_many,
+    program_texts::another,
+    program_texts::bonus_question,
     "What is Your Bonus or Penalty?\n",
-    "Are you rolling for: \n\n1)  Energy/Projectile \n2)  Melee Weapons \n",
+    program_texts::weapon_question,
 };
 
-constexpr std::string_view start_of_every_run =
-    "Please Press <ALT> + <ENTER>\n\nPress any key to continue . . . \n\f \n";
-constexpr std::string_view another_choice_prompt =
-    "\fWould You Like To Make Another Choice? \n\n1)    Yes\n2)    No\n";
+const std::string start_of_every_run = program_texts::notice + program_texts::pause +
+                                       program_texts::clear + program_texts::banner.substr(0, 2);
+const std::string another_choice_prompt = program_texts::clear + program_texts::another;
 
 }  // namespace
 
@@ -102,9 +105,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(transcript_language::is_readable(transcript),
             "the transcript holds something that is not the program's own");
     require(transcript.starts_with(start_of_every_run), "the run did not start with the notice");
-    require(count_of(transcript, "HAVE A NICE DAY!") == 1, "the banner was not shown exactly once");
-    const std::size_t menus = count_of(transcript, "What kind of dice do you wish to roll?");
-    const std::size_t questions = count_of(transcript, "Would You Like To Make Another Choice?");
+    require(count_of(transcript, program_texts::banner) == 1, "the banner was not shown exactly once");
+    const std::size_t menus = count_of(transcript, program_texts::menu);
+    const std::size_t questions = count_of(transcript, program_texts::another);
     require(menus == questions || menus == questions + 1, "a pass did not end with the question");
     if (device.reads_at_end == 0) {
         // Not ended by the end of input, so by an answer to the last question.

@@ -98,6 +98,18 @@ make_web_page() {
     mkdir -p "$(dirname "$output")" && cp "$source/build/web/dice.html" "$output"
 }
 
+# make_web_app SOURCE OUTPUT: the web app of the source tree SOURCE, a folder for any static web
+# host (index.html, manifest.webmanifest, service-worker.js, icons/): the `app` target of the
+# `web` preset (web/make_app.mjs), which writes SOURCE/build/web/app/, copied to the folder
+# OUTPUT.
+make_web_app() {
+    local source=$1 output=$2
+    ensure_node && ensure_packages emscripten cmake ninja-build || return 1
+    (cd "$source" && cmake --preset web >/dev/null && cmake --build --preset web -j2 --target app) ||
+        return 1
+    rm -rf "$output" && mkdir -p "$(dirname "$output")" && cp -R "$source/build/web/app" "$output"
+}
+
 # windows_manual PAGE: the manual page as the Windows zip's MANUAL.txt holds it, before its
 # line ends are made CR LF: the page's Windows text (the register `windows`), plain ASCII,
 # without the overstrikes a terminal would show as bold. groff 1.22.4 splits a table that

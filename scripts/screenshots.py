@@ -29,7 +29,6 @@ import json
 import os
 import re
 import shutil
-import select
 import shlex
 import signal
 import subprocess
@@ -39,31 +38,31 @@ import time
 
 sys.dont_write_bytecode = True  # nothing left behind in the source tree
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-sys.path.insert(0, os.path.join(ROOT, "tests", "end_to_end"))
-sys.path.insert(0, os.path.join(ROOT, "tests", "windows"))
-# The program's texts and a model of its generator, as the tests spell them.
-from clock_seed import ANOTHER, BANNER, MENU, NOTICE, Generator  # noqa: E402
-from console_window_test import Screen, render  # noqa: E402
-from to_hit_session_test import BONUS_QUESTION, PAUSE, WEAPON_QUESTION, melee  # noqa: E402
+# The program's texts, a model of its dice and a console window's driving, shared with the tests.
+sys.path.insert(0, os.path.join(ROOT, "tools", "shared"))
+from console_window import ConsoleWindowError, Screen, find_window as find_any_window  # noqa: E402
+from console_window import render, start_display as start_x_server  # noqa: E402
+from dice_model import Generator, between, melee, shows as dice_show, steps_to  # noqa: E402
+from program_texts import (ANOTHER, BANNER, BONUS_QUESTION, FIRST_SCREENSHOT_SECOND,  # noqa: E402
+                           FUMBLED, HOW_MANY, MENU, NOTICE, PAUSE, WEAPON_QUESTION)
 
 STEP_TIMEOUT = float(os.environ.get("STEP_TIMEOUT", "30"))
 OPENING_ROLLS = 4
 MOST_OPENING_ROLLS = 20
-# The picture's fumble, the same every time: the melee table's critical hit on a party member
-# (a fumble roll of 15 to 17), 3 actions to retrieve the weapon, and damage done 2 times (a
-# multiplier roll of 1 to 15), in the order the program draws them.
-PARTY_MEMBER = range(15, 18)
-ACTIONS = 3
-DOUBLE_DAMAGE = range(1, 16)
+# The picture's fumble, the same every time, as the faces of the dice the program draws for it:
+# the to-hit roll's natural 1, the melee table's critical hit on a party member (a fumble roll
+# of 15 to 17), 3 actions to retrieve the weapon, and damage done 2 times (a multiplier roll of
+# 1 to 15).
+PICTURED_FUMBLE = [(20, [1]), (20, between(15, 17)), (10, [3]), (20, between(1, 15))]
 XTERM_PICTURE = "fumble-xterm.png"
 WINDOWS_PICTURE = "fumble-windows-console.png"
 # The web page's pictures and their sizes in CSS pixels: a laptop's window, and a phone held
-# upright, played with taps on the on-screen keys, which its picture must show.
+# upright, played with taps on the on-screen keys, which its picture must show (a touch screen
+# whose browser has full screen gets a key for it too).
 WEB_PICTURES = (("fumble-web-desktop.png", "1280x800", False),
                 ("fumble-web-phone.png", "390x844", True))
-ON_SCREEN_KEYS = ["1", "2", "3", "4", "5", "6", "7", "8", "9", "0", "-", "\u232b", "Enter"]
-# The web page's clock is looked for from here on (2026-12-13), for a second that fumbles.
-FIRST_WEB_SECOND = 1797120000
+ON_SCREEN_KEYS = ["1", "2", "3", "4", "5", "6", "7", "8", "9", "0", "-", "\u232b", "Enter",
+                  "Full screen"]
 SCREENSHOT = os.path.join(ROOT, "tests", "web", "screenshot.mjs")
 
 
@@ -75,15 +74,9 @@ def fail(step, reason):
     raise Failure(f"step '{step}': {reason}")
 
 
-def fumbles_as_pictured(generator):
-    """Whether the generator's next draws are the picture's fumble (it draws them)."""
-    return (generator.die(20) == 1 and generator.die(20) in PARTY_MEMBER
-            and generator.die(10) == ACTIONS and generator.die(20) in DOUBLE_DAMAGE)
-
-
 def fumble_screen(generator):
     """The screen of the fumble, from the generator just after the to-hit roll's natural 1."""
-    return ("YOU FUMBLED!\n\n " + PAUSE + WEAPON_QUESTION + "2\n"
+    return (FUMBLED + PAUSE + WEAPON_QUESTION + "2\n"
             + melee(generator.die(20), generator) + BONUS_QUESTION)
 
 
@@ -127,31 +120,16 @@ class Processes:
 
 
 def start_display(processes):
-    """An X server of our own, never the user's: it picks a free display number itself. It
-    must not reset when its last client goes (xdotool between two searches, xterm before Wine
-    comes): a client that connects during the reset is turned away."""
+    """An X server of our own, never the user's (tools/shared/console_window.py)."""
     step = "start the X display (Xvfb)"
-    read_end, write_end = os.pipe()
     try:
-        server = processes.start(step, ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                                        "1024x768x24", "-nolisten", "tcp", "-noreset"],
-                                 pass_fds=(write_end,))
-    finally:
-        os.close(write_end)
-    number = b""
-    deadline = time.monotonic() + STEP_TIMEOUT
-    try:
-        while not number.endswith(b"\n"):
-            remaining = deadline - time.monotonic()
-            if remaining <= 0 or not select.select([read_end], [], [], remaining)[0]:
-                fail(step, "Xvfb gave no display number in time")
-            chunk = os.read(read_end, 16)
-            if not chunk:
-                fail(step, f"Xvfb ended without a display (status {server.poll()})")
-            number += chunk
-    finally:
-        os.close(read_end)
-    return ":" + number.decode().strip()
+        server, display = start_x_server(STEP_TIMEOUT)
+    except OSError as error:
+        fail(step, f"Xvfb cannot start: {error}")
+    except ConsoleWindowError as error:
+        fail(step, str(error))
+    processes.started.append(server)
+    return display
 
 
 def wait_for(step, look, check):
@@ -275,19 +253,11 @@ class Player:
     def fumble(self, generator):
         """Steers the next to-hit roll onto the picture's fumble, and plays it up to the bonus
         question. Returns the text that screen must hold."""
-        draws = 0
-        while True:
-            probe = Generator(0)
-            probe.state = generator.state
-            for _ in range(draws):
-                probe.die(4)
-            if fumbles_as_pictured(probe):
-                break
-            draws += 1
+        draws = steps_to(generator.state, PICTURED_FUMBLE)
         if draws > 0:
             # A pool advances the generator by one draw per die, as rolling them one by one.
             self.answer("2")
-            self.wait("the count question of a pool", shows("How many dice do you want to roll?"))
+            self.wait("the count question of a pool", shows(HOW_MANY))
             self.answer(str(draws))
             self.rolled(f"a pool of {draws} four-sided dice")
             self.another_pass()
@@ -295,7 +265,7 @@ class Player:
                 generator.die(4)
         self.answer("1")
         generator.die(20)
-        self.wait("the fumble", shows("YOU FUMBLED!", PAUSE.rstrip()))
+        self.wait("the fumble", shows(FUMBLED.strip(), PAUSE.rstrip()))
         self.key("space")
         self.wait("the weapon question", shows(WEAPON_QUESTION))
         self.answer("2")
@@ -356,24 +326,10 @@ def xdotool(step, environment, *arguments):
 def find_window(step, environment, name, process, errors=None):
     """The window of `process` named `name`, focused; `errors` is the file that holds what the
     process said, shown when it ends before its window comes."""
-    deadline = time.monotonic() + STEP_TIMEOUT
-    while time.monotonic() < deadline:
-        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name],
-                               capture_output=True, text=True, env=environment,
-                               timeout=STEP_TIMEOUT)
-        windows = found.stdout.split()
-        if windows:
-            xdotool(step, environment, "windowfocus", "--sync", windows[0])
-            return windows[0]
-        if process.poll() is not None:
-            said = ""
-            if errors is not None:
-                with open(errors, encoding="utf-8", errors="replace") as file:
-                    said = file.read().strip()
-            fail(step, f"{process.args[0]} ended with status {process.returncode} before its "
-                       f"window came{': ' + said if said else ''}")
-        time.sleep(0.2)
-    fail(step, f"no window named {name!r} came")
+    try:
+        return find_any_window(environment, name, process, STEP_TIMEOUT, errors)
+    except (ConsoleWindowError, OSError, subprocess.SubprocessError) as error:
+        fail(step, str(error))
 
 
 # --- the Linux program in xterm ---------------------------------------------------------------
@@ -455,9 +411,10 @@ def windows_console_fumble(program, reader, environment, processes, out, texts):
 # --- the web page ---------------------------------------------------------------------------------
 
 def fumbling_second():
-    """The first second from FIRST_WEB_SECOND on whose first rolls are the picture's fumble."""
-    second = FIRST_WEB_SECOND
-    while not fumbles_as_pictured(Generator(second)):
+    """The first second from FIRST_SCREENSHOT_SECOND on whose first rolls are the picture's
+    fumble."""
+    second = FIRST_SCREENSHOT_SECOND
+    while not dice_show(second, PICTURED_FUMBLE):
         second += 1
     return second
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "expected_texts.hpp"
 #include "scripted.hpp"
 
 namespace {
@@ -179,7 +180,7 @@ TEST(ConsolePause, ShowsItsPromptWaitsForOneKeyAndLeavesTheNumbersAlone) {
     console.pause_console();
     EXPECT_EQ(device.keys_waited_for, 1);
     EXPECT_EQ(console.read_number(), 1);
-    EXPECT_EQ(device.transcript, "Press any key to continue . . . \n");
+    EXPECT_EQ(device.transcript, expected::pause);
 }
 
 TEST(ConsoleEndOfInput, OnATerminalTheLastLineIsEnded) {

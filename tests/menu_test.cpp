@@ -40,14 +40,14 @@ TEST_P(WholeProgram, WritesExactlyThisTranscriptAndEndsWithZero) {
 }
 
 const std::string six_sided_pool_of_two =
-    "You picked 6 sided dice. \nHow many dice do you want to roll? \n" + expected::clear +
+    "You picked 6 sided dice. \n" + expected::how_many + expected::clear +
     "You Rolled A 7\n";
 const std::string no_roll;
 
 // The screens of a pool whose dice add up to `total`.
 std::string pool_screens(std::int32_t sides, std::int32_t total) {
     return "You picked " + std::to_string(sides) +
-           " sided dice. \nHow many dice do you want to roll? \n" + expected::clear +
+           " sided dice. \n" + expected::how_many + expected::clear +
            "You Rolled A " + std::to_string(total) + "\n";
 }
 
@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
         session_case{"end_of_input_at_the_count", "3",
                      {},
                      expected::clear + expected::menu + expected::clear +
-                         "You picked 6 sided dice. \nHow many dice do you want to roll? \n"},
+                         "You picked 6 sided dice. \n" + expected::how_many},
         session_case{"end_of_input_at_the_closing_question", "9", {},
                      expected::pass(no_roll)},
         // The later roll gets the draw that would have come without the empty pool.

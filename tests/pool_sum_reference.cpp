@@ -1,14 +1,17 @@
 #include "pool_sum_reference.hpp"
 
+#include "program_texts.hpp"
+
 namespace pool_reference {
 
 namespace {
 
 std::uint32_t step(std::uint32_t state) {
-    return state * 214013U + 2531011U;
+    return state * program_texts::generator_multiplier + program_texts::generator_increment;
 }
 std::int32_t draw_of(std::uint32_t state) {
-    return static_cast<std::int32_t>((state >> 16U) & 0x7fffU);
+    return static_cast<std::int32_t>((state >> program_texts::generator_shift) &
+                                     program_texts::generator_mask);
 }
 
 }  // namespace

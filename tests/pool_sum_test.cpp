@@ -11,6 +11,7 @@
 #include "dice/pool_checkpoints.hpp"
 #include "dice/random_source.hpp"
 #include "pool_sum_reference.hpp"
+#include "program_texts.hpp"
 
 namespace {
 
@@ -32,7 +33,7 @@ TEST(AdvanceTest, LandsWhereSteppingOneByOneLands) {
             if (steps <= 300U || steps % 65536U == 0U || steps == 200000U) {
                 ASSERT_EQ(dice::advance(seed, steps), stepped) << "seed " << seed << ", " << steps;
             }
-            stepped = stepped * 214013U + 2531011U;
+            stepped = stepped * program_texts::generator_multiplier + program_texts::generator_increment;
         }
         // The generator's period is 2^32.
         EXPECT_EQ(dice::advance(seed, std::uint64_t{1} << 32U), seed);

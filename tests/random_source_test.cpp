@@ -8,6 +8,7 @@
 #include <map>
 #include <vector>
 
+#include "expected_texts.hpp"
 #include "scripted.hpp"
 
 namespace {
@@ -96,7 +97,7 @@ TEST(SumOfDice, EqualsRollingTheDiceOneByOne) {
 
 std::string pool_transcript(std::int32_t sides, const std::string& total) {
     return "You picked " + std::to_string(sides) +
-           " sided dice. \nHow many dice do you want to roll? \n\fYou Rolled A " + total + "\n";
+           " sided dice. \n" + expected::how_many + expected::clear + "You Rolled A " + total + "\n";
 }
 
 TEST(RollDicePool, AsksTheCountRollsAndShowsTheTotalOnACleanScreen) {

@@ -45,7 +45,7 @@ std::string with_bonus(const std::string& total) {
 std::string as_rolled(const std::string& roll) {
     return expected::clear + "You Rolled a " + roll + "\n";
 }
-const std::string fumbled = "YOU FUMBLED!\n\n " + expected::pause + expected::weapon_question;
+const std::string fumbled = expected::fumbled + expected::pause + expected::weapon_question;
 const std::string double_damage = "Double Damage\n";
 std::string shattered() {
     return "Weapon is Shattered.  Indestructible Items Will Vanish \nFrom The Wielders "
@@ -86,9 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
         to_hit_case{"fumble_question_follows_on_the_same_line", {1, 20}, "1 2",
                     fumbled +
                         "E-Clip Explodes\nEverything in 3 foot radius takes damage\n equal to "
-                        "ammo left in E-ClipDo You Have Any Bonuses or Penalties to Add\n\n1)     "
-                        "Yes\n2)     No\n\n" +
-                        as_rolled("1")},
+                        "ammo left in E-Clip" +
+                        expected::bonus_question + as_rolled("1")},
         to_hit_case{"fumble_with_no_table", {1, 9}, "0 2",
                     fumbled + expected::bonus_question + as_rolled("1")}),
     [](const ::testing::TestParamInfo<to_hit_case>& param_info) {

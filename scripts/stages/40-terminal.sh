@@ -12,5 +12,17 @@ ensure_packages python3 python3-pexpect python3-pyte dash bash coreutils
 cmake --preset debug -DDICE_BUILD_TESTS=ON
 cmake --build --preset debug --target dice signal_in_terminal_change
 
-# Every wait in the suite has a deadline of its own; this one catches anything else.
-timeout --kill-after=10 600 /usr/bin/python3 tests/terminal/terminal_test.py build/debug/src/dice
+# Every test file in tests/terminal, each named for what it checks; each fails when it finds
+# no test, and the stage fails when any file fails or none is found. Every wait in the suite
+# has a deadline of its own; the timeout around each file catches anything else.
+files=(tests/terminal/*_test.py)
+[ -e "${files[0]}" ] || { echo "terminal: no test file in tests/terminal" >&2; exit 1; }
+failed=()
+for file in "${files[@]}"; do
+    timeout --kill-after=10 600 /usr/bin/python3 "$file" build/debug/src/dice || failed+=("$file")
+done
+if [ "${#failed[@]}" -gt 0 ]; then
+    echo "terminal: failed: ${failed[*]}" >&2
+    exit 1
+fi
+echo "terminal: ${#files[@]} test files passed"

@@ -11,15 +11,25 @@
 # tests (tests/web/page_test.mjs): keys at a pause, editing, pastes with real keys from the
 # clipboard, a pasted megabyte, Alt+Enter, taps, Play again, a phone's size, copy with the
 # clipboard's keys, keys that do nothing in an answer, the end screen that stays, Ctrl-C at a
-# pause, the dark scroll bar and icon, a missing Fullscreen API, a long run of random keys.
+# pause, the dark scroll bar and icon, a missing Fullscreen API, a long run of random keys, and
+# the page with a screen reader, the keyboard alone (axe-core, announcements, Tab) and whole
+# words on a phone.
 # Faults of the page that a test shows are listed in that test's KNOWN_FAULTS until the page
 # is mended (the test still runs, and its failure is reported as that fault).
+# Before them, the page's pseudo-terminal session in node (tests/web/pty_session_test.mjs).
+# Then the web app (tests/web/app_test.mjs, Chromium over the DevTools protocol): two releases
+# of it, made from the same page with two versions, hosted by the test from 127.0.0.1 under a
+# sub-path; installed, started offline, updated, cut short, cleared, and in a standalone window
+# at a phone's sizes under Xvfb.
 # shellcheck shell=bash
 . "$(dirname "${BASH_SOURCE[0]}")/../stage_alone.sh"
 
 ensure_build_tools
 ensure_packages chromium firefox-esr webkit2gtk-driver xvfb xdotool xclip python3
 make_web_page . build/web-page/dice.html
+# The page's pseudo-terminal session alone, in node with xterm-pty and no browser: the rules it
+# holds for every line (web/src/pty_session.js).
+timeout 120 node --disable-warning=MODULE_TYPELESS_PACKAGE_JSON tests/web/pty_session_test.mjs
 timeout 300 cmake --preset program >/dev/null
 timeout 900 cmake --build --preset program -j2 --target dice
 
@@ -52,6 +62,15 @@ for engine in chromium firefox webkit; do
         web_failed+=("$engine page tests")
     fi
 done
+
+make_web_app . build/web-app/first
+node web/make_app.mjs build/web-page/dice.html next-release data build/web-app/second
+if timeout 900 node tests/web/app_test.mjs build/web-app/first build/web-app/second build/web-page/dice.html; then
+    echo "chromium: the web app tests passed"
+else
+    echo "chromium: the web app tests FAILED"
+    web_failed+=("chromium web app")
+fi
 if [ ${#web_failed[@]} -gt 0 ]; then
     echo "the web page failed in: ${web_failed[*]}" >&2
     exit 1

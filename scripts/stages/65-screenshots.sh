@@ -19,24 +19,20 @@ fail() {
 
 scripts/screenshots "$scratch/images" --texts "$scratch/texts"
 
-# The screen of the picture: the to-hit roll's fumble, resolved on the melee table.
-cat >"$scratch/fumble.txt" <<'SCREEN'
-YOU FUMBLED!
-
- Press any key to continue . . .
-Are you rolling for:
-
-1)  Energy/Projectile
-2)  Melee Weapons
-2
-You Hit a Party Member.  This is a Critical Hit.
-Damage Done Is 2 Times Rolled
-Take 3 Action(s) to Retrieve Your Weapon
-Do You Have Any Bonuses or Penalties to Add
-
-1)     Yes
-2)     No
-SCREEN
+# The screen of the picture: the to-hit roll's fumble, resolved on the melee table, row by row
+# on 80 columns, with the program's texts from tests/data/program_texts.json.
+python3 - >"$scratch/fumble.txt" <<'PYTHON'
+import sys
+sys.dont_write_bytecode = True
+sys.path.insert(0, "tools/shared")
+from console_window import render
+from program_texts import BONUS_QUESTION, FUMBLED, PAUSE, WEAPON_QUESTION
+rows = render(FUMBLED + PAUSE + WEAPON_QUESTION + "2\n"
+              "You Hit a Party Member.  This is a Critical Hit.\n"
+              "Damage Done Is 2 Times Rolled\n"
+              "Take 3 Action(s) to Retrieve Your Weapon\n" + BONUS_QUESTION, 80)[0]
+print("\n".join(rows).rstrip("\n"))
+PYTHON
 
 listed=$(find "$scratch/images" -mindepth 1 -printf '%f\n' | LC_ALL=C sort | tr '\n' ' ')
 pictures="fumble-web-desktop.png fumble-web-phone.png fumble-windows-console.png fumble-xterm.png"
@@ -54,10 +50,10 @@ for picture in $pictures; do
     echo "$picture: ${width}x$height, $bytes bytes, its screen the fumble row by row"
 done
 # On the phone, every on-screen key lies whole inside the picture.
-printf '%s\n' 1 2 3 4 5 6 7 8 9 0 - $'\u232b' Enter >"$scratch/keys.txt"
+printf '%s\n' 1 2 3 4 5 6 7 8 9 0 - $'\u232b' Enter 'Full screen' >"$scratch/keys.txt"
 diff "$scratch/keys.txt" "$scratch/texts/fumble-web-phone.png.keys.txt" >"$scratch/difference" ||
     fail "the phone's picture does not show every on-screen key:$(printf '\n'; cat "$scratch/difference")"
-echo "fumble-web-phone.png: the on-screen keys 0-9, -, backspace and Enter whole in the picture"
+echo "fumble-web-phone.png: the on-screen keys 0-9, -, backspace, Enter and Full screen whole in the picture"
 
 # --- bad input ----------------------------------------------------------------------------------
 # expect_failure STEP STUB PICTURE: scripts/screenshots, with STUB in place of a program that

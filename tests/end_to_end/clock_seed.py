@@ -3,53 +3,24 @@
 The program seeds its generator from the clock in whole seconds, and when it reads the clock
 is its own affair (a busy machine or a slow runner may start it seconds late). So a session
 opens with a few percentile rolls, and the one second between the launch and now whose rolls
-they are is the seed. The sessions that need the seed share this opening, the program's
-fixed texts and a model of its generator, written from the rules of the game and
-independently of the program.
+they are is the seed. The sessions that need the seed share this opening; the program's fixed
+texts and a model of its generator, written independently of the program, are
+tools/shared's.
 """
 
 import os
 import select
+import sys
 import time
 
-PAUSE = "Press any key to continue . . . \n"
-CLEAR = "\f"
-NOTICE = "Please Press <ALT> + <ENTER>\n\n"
-BANNER = (
-    " \n\n\n\n\n\n THIS PROGRAM WILL BE USED TO SIMULATE DICE ROLLS FOR\n "
-    "ROLE PLAYING GAMES. Written for players and game masters alike.\n "
-    "THIS PROGRAM MAY BE USED BY ANYONE WHO WANTS TO USE IT\n "
-    "WITH OR WITHOUT PERMISSION FROM ME.  YOU DO NOT HAVE TO\n "
-    "REGISTER IT, SEND IN MONEY OR EVEN TALK TO ME AT ALL.\n "
-    "I WILL TAKE NO RESPONSIBILITY FOR ANY DAMAGE TO YOUR COMPUTER\n "
-    "CAUSED BY THIS APPLICATION, NOR WILL I ASSUME ANY RESPONSIBILITY\n "
-    "FOR BODILY HARM, OR DEATH RESULTING FROM DISPUTES RESULTING FROM\n "
-    "THE OUTPUT OF THIS PROGRAM.  IF YOU HAVE AN COMMENTS OR IDEAS TO MAKE "
-    "THIS      PRODUCT BETTER, YOU CAN CONTACT ME AT "
-    "dice@example.org\n "
-    "HAVE A NICE DAY!\n\n"
-)
-MENU = (
-    "What kind of dice do you wish to roll?\n\n 1)   Roll to Hit\n 2)   4 sided\n"
-    " 3)   6 sided\n 4)   8 sided\n 5)   10 sided\n 6)   12 sided\n 7)   20 sided\n"
-    " 8)   Percentile Dice\n\n Please enter a number (1-8) "
-)
-ANOTHER = "Would You Like To Make Another Choice? \n\n1)    Yes\n2)    No\n"
-START_SCREENS = NOTICE + PAUSE + CLEAR + BANNER + PAUSE
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "shared"))
+from dice_model import Generator  # noqa: E402
+from program_texts import ANOTHER, CLEAR, MENU, PAUSE, START_SCREENS  # noqa: E402
 
 # Four rolls of 1 to 100 leave two seconds alike about once in a hundred million, and more
 # are asked for while two remain alike.
 OPENING_ROLLS = 4
 MOST_OPENING_ROLLS = 20
-
-
-class Generator:
-    def __init__(self, seed):
-        self.state = seed & 0xFFFFFFFF
-
-    def die(self, sides):
-        self.state = (self.state * 214013 + 2531011) & 0xFFFFFFFF
-        return ((self.state >> 16) & 0x7FFF) % sides + 1
 
 
 def menu_pass(body):

@@ -62,25 +62,38 @@ still_waiting() {
     if on_screen "$2"; then fail "$1: \"$2\" came without a key"; else pass "$1"; fi
 }
 
+# The lines of the program's texts looked for, as the pane shows them: without the blanks at
+# their ends, which tmux does not keep.
+. "$(dirname "$0")/../program_texts.sh"
+pause_line=${pause% $'\n'}
+notice_line=${notice%%$'\n'*}
+banner_end=${banner%$'\n\n'}
+banner_end=${banner_end##*$'\n '}
+menu_prompt=${menu##*$'\n'}
+menu_prompt=${menu_prompt# }
+menu_prompt=${menu_prompt% }
+another_line=${another%%$'\n'*}
+another_line=${another_line% }
+
 command=$(printf '%q ' "${runner[@]}" "$program")
 tmux_ new-session -d -s "$session" -x 100 -y 40 "$command; echo \"EXIT=\$?\"; sleep 60"
 
-step "the notice and the first pause" "Press any key to continue . . ."
-still_waiting "the first pause waits for a key" "HAVE A NICE DAY!"
+step "the notice and the first pause" "$pause_line"
+still_waiting "the first pause waits for a key" "$banner_end"
 tmux_ send-keys -t "$session" x
-step "a key ends the pause" "HAVE A NICE DAY!"
-if on_screen "Please Press <ALT>"; then fail "the clear before the banner left the notice"; else pass "the clear before the banner"; fi
+step "a key ends the pause" "$banner_end"
+if on_screen "$notice_line"; then fail "the clear before the banner left the notice"; else pass "the clear before the banner"; fi
 
 tmux_ send-keys -t "$session" Space
-step "the menu after the banner's pause" "Please enter a number (1-8)"
+step "the menu after the banner's pause" "$menu_prompt"
 
 # Choice, count and the closing answer typed ahead on one line: the answer 1 waits in the
 # number stream while the pause takes its own key.
 tmux_ send-keys -t "$session" "3 2 1" Enter
 step "a pool of six-sided dice" "You Rolled A"
-still_waiting "the pause after the roll waits for a key" "Would You Like"
+still_waiting "the pause after the roll waits for a key" "$another_line"
 tmux_ send-keys -t "$session" q
-step "the answer typed ahead outlives the pause and picks another pass" "Please enter a number (1-8)"
+step "the answer typed ahead outlives the pause and picks another pass" "$menu_prompt"
 
 # Had the pause's key reached the number stream, "q8" would read as 0 and roll nothing.
 tmux_ send-keys -t "$session" "8" Enter
@@ -91,12 +104,12 @@ step "the pause's key never became an answer" "You picked a Percentile dice."
 # as 0, and the program would end.
 tmux_ send-keys -t "$session" -l $'\U0001F44D\U0001F3FD'
 tmux_ send-keys -t "$session" "1" Enter
-step "an emoji ends a pause whole: the 1 typed after it shows the menu" "Please enter a number (1-8)"
+step "an emoji ends a pause whole: the 1 typed after it shows the menu" "$menu_prompt"
 
 tmux_ send-keys -t "$session" "8" Enter
 step "the percentile roll" "You picked a Percentile dice."
 tmux_ send-keys -t "$session" Enter
-step "the closing question" "Would You Like To Make Another Choice?"
+step "the closing question" "$another_line"
 tmux_ send-keys -t "$session" "2" Enter
 step "the answer 2 ends the program with status 0" "EXIT=0"
 
@@ -105,7 +118,7 @@ step "the answer 2 ends the program with status 0" "EXIT=0"
 session=piped
 tmux_ new-session -d -s "$session" -x 100 -y 40 "printf '3 2 2' | $command; echo \"EXIT=\$?\"; sleep 60"
 step "piped input: the program ends with status 0" "EXIT=0"
-for text in "Please Press <ALT>" "HAVE A NICE DAY!" "You Rolled A" "Would You Like To Make Another Choice?"; do
+for text in "$notice_line" "$banner_end" "You Rolled A" "$another_line"; do
     if on_screen "$text"; then pass "piped input: \"$text\" still on the screen"; else fail "piped input: \"$text\" was erased"; fi
 done
 

@@ -21,9 +21,10 @@ import tempfile
 import time
 
 sys.dont_write_bytecode = True  # nothing left behind in the source tree
-from clock_seed import (CLEAR, Generator, SeedNotLearnt, first_difference,  # noqa: E402
-                        learn_seed, menu_pass, opening_transcript, percentile_pass, typed,
-                        written)
+from clock_seed import (SeedNotLearnt, first_difference, learn_seed, menu_pass,  # noqa: E402
+                        opening_transcript, percentile_pass, typed, written)
+from dice_model import Generator  # noqa: E402
+from program_texts import CLEAR, HOW_MANY  # noqa: E402
 
 # (menu choice, sides, count): the largest count of all, and the first one past 2^30, so
 # that no bound on the count at any power of two below the largest goes unseen.
@@ -49,7 +50,7 @@ def failed(message):
 
 
 def pool_text(sides, total):
-    return menu_pass(f"You picked {sides} sided dice. \nHow many dice do you want to roll? \n"
+    return menu_pass(f"You picked {sides} sided dice. \n{HOW_MANY}"
                      f"{CLEAR}You Rolled A {total}\n")
 
 

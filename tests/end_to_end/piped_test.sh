@@ -19,25 +19,7 @@ failures=0
 passes=0
 
 # --- the program's fixed texts --------------------------------------------------------------
-pause=$'Press any key to continue . . . \n'
-clear=$'\f'
-notice=$'Please Press <ALT> + <ENTER>\n\n'
-banner=$' \n\n\n\n\n\n THIS PROGRAM WILL BE USED TO SIMULATE DICE ROLLS FOR\n '
-banner+=$'ROLE PLAYING GAMES. Written for players and game masters alike.\n '
-banner+=$'THIS PROGRAM MAY BE USED BY ANYONE WHO WANTS TO USE IT\n '
-banner+=$'WITH OR WITHOUT PERMISSION FROM ME.  YOU DO NOT HAVE TO\n '
-banner+=$'REGISTER IT, SEND IN MONEY OR EVEN TALK TO ME AT ALL.\n '
-banner+=$'I WILL TAKE NO RESPONSIBILITY FOR ANY DAMAGE TO YOUR COMPUTER\n '
-banner+=$'CAUSED BY THIS APPLICATION, NOR WILL I ASSUME ANY RESPONSIBILITY\n '
-banner+=$'FOR BODILY HARM, OR DEATH RESULTING FROM DISPUTES RESULTING FROM\n '
-banner+=$'THE OUTPUT OF THIS PROGRAM.  IF YOU HAVE AN COMMENTS OR IDEAS TO MAKE '
-banner+=$'THIS      PRODUCT BETTER, YOU CAN CONTACT ME AT '
-banner+=$'dice@example.org\n '
-banner+=$'HAVE A NICE DAY!\n\n'
-menu=$'What kind of dice do you wish to roll?\n\n 1)   Roll to Hit\n 2)   4 sided\n'
-menu+=$' 3)   6 sided\n 4)   8 sided\n 5)   10 sided\n 6)   12 sided\n 7)   20 sided\n'
-menu+=$' 8)   Percentile Dice\n\n Please enter a number (1-8) '
-another=$'Would You Like To Make Another Choice? \n\n1)    Yes\n2)    No\n'
+. "$(dirname "$0")/../program_texts.sh"
 start="$notice$pause$clear$banner$pause"
 # The end of one pass: the pause under the roll's last text, then the closing question.
 pass_end="$pause$clear$another"
@@ -47,8 +29,8 @@ pass_end="$pause$clear$another"
 faces() {
     local state=$1 sides=$2 count=$3 i
     for ((i = 0; i < count; i++)); do
-        state=$(((state * 214013 + 2531011) & 0xFFFFFFFF))
-        echo $((((state >> 16) & 0x7FFF) % sides + 1))
+        state=$(((state * generator_multiplier + generator_increment) & 0xFFFFFFFF))
+        echo $((((state >> generator_shift) & generator_mask) % sides + 1))
     done
 }
 
@@ -142,7 +124,7 @@ pool_transcript() {
     local total
     total=$(sum_of $(faces "$1" 6 2))
     printf '%s' "$start$clear$menu$clear"
-    printf '%s' $'You picked 6 sided dice. \nHow many dice do you want to roll? \n'
+    printf '%s' $'You picked 6 sided dice. \n'"$how_many"
     printf '%s' "${clear}You Rolled A $total"$'\n'"$pass_end"
     printf '\0'
 }
@@ -172,7 +154,7 @@ run $'-2147483648 -1\r\n'
 expect_output "CR LF line ends and the most negative number" "$start$no_roll_pass"
 
 # The end of the input, wherever it comes, ends the program quietly with status 0.
-count_question=$'How many dice do you want to roll? \n'
+count_question=$how_many
 ending_cases=(
     "at the first menu" "" "$menu"
     "after a lone sign at the menu" "-" "$menu"

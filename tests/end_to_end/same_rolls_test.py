@@ -34,10 +34,10 @@ from dataclasses import dataclass
 
 # The tests run in the source tree, which a release requires clean: no compiled copy beside it.
 sys.dont_write_bytecode = True
-from clock_seed import (  # noqa: E402
-    PAUSE, Generator, SeedNotLearnt, first_difference, learn_seed, typed)
-from to_hit_session_test import (  # noqa: E402
-    BONUS_QUESTION, WEAPON_QUESTION, energy_projectile, melee)
+from clock_seed import SeedNotLearnt, first_difference, learn_seed, typed  # noqa: E402
+from dice_model import (Generator, advance, between, energy_projectile, melee,  # noqa: E402
+                        steps_to)
+from program_texts import ANOTHER, BONUS_QUESTION, FUMBLED, PAUSE, WEAPON_QUESTION  # noqa: E402
 
 # Starts until the builds take one second alike: Wine's start time varies by a second, so
 # it may take a few.
@@ -51,32 +51,6 @@ MENU_CHOICE = {4: "2", 6: "3", 8: "4", 10: "5", 12: "6", 20: "7"}
 # first summed from the tables; the sizes of the benchmark, up to the largest count there is.
 COUNTS = (0, -7, 1, 2, 1000, 131072, 131073, 1000000, 805306368, 1073741824, 1207959552,
           1610612736, 2147483647)
-
-MASK = 0xFFFFFFFF
-
-
-def advance(state, steps):
-    """The generator's state `steps` draws after `state`: the step is an affine map, and so
-    is any power of it."""
-    mul, add = 1, 0
-    power_mul, power_add = 214013, 2531011
-    while steps:
-        if steps & 1:
-            mul, add = (mul * power_mul) & MASK, (add * power_mul + power_add) & MASK
-        power_mul, power_add = (power_mul * power_mul) & MASK, (power_add * (power_mul + 1)) & MASK
-        steps >>= 1
-    return (state * mul + add) & MASK
-
-
-def faces_from(state, dice):
-    """The faces of `dice` (a list of numbers of sides) drawn one after another from `state`."""
-    generator = Generator(state)
-    return [generator.die(sides) for sides in dice]
-
-
-def between(low, high):
-    return range(low, high + 1)
-
 
 # The to-hit rolls the session steers to: the weapon answered, and the faces the next dice must
 # show (the to-hit roll, the fumble roll, then the dice of the mishap), every band of each.
@@ -105,16 +79,6 @@ def fumble_targets():
     targets.append(("2", [(20, [20])]))
     targets.append(("1", [(20, between(2, 19))]))
     return targets
-
-
-def steps_to(state, wanted):
-    """The fewest draws from `state` after which the next dice show the faces `wanted`."""
-    dice = [sides for sides, _ in wanted]
-    for steps in range(50_000_000):
-        if all(face in faces for face, (_, faces) in zip(faces_from(state, dice), wanted)):
-            return steps
-        state = advance(state, 1)
-    raise RuntimeError(f"no run of faces {wanted} in 50000000 draws")
 
 
 BONUS_ANSWERS = (["1", "5"], ["2"], ["1", "-2147483648"], ["0"], ["1", "2147483647"], ["2"],
@@ -153,7 +117,7 @@ def make_session(seed, percentile_rolls):
             fnum = generator.die(20)
             table = {"1": energy_projectile, "2": melee}.get(weapon)
             mishap = table(fnum, generator) if table else BONUS_QUESTION
-            mishaps.append("YOU FUMBLED!\n\n " + PAUSE + WEAPON_QUESTION + mishap)
+            mishaps.append(FUMBLED + PAUSE + WEAPON_QUESTION + mishap)
         elif rnum == 20:
             mishaps.append("Double Damage\n")
         words.extend(BONUS_ANSWERS[number % len(BONUS_ANSWERS)])
@@ -387,7 +351,7 @@ def main():
     if failed:
         print("0 passed, 1 failed")
         return 1
-    passes = transcript.count("Would You Like To Make Another Choice?")
+    passes = transcript.count(ANOTHER)
     print(f"ok: {', '.join(build.name for build in builds)} played the same {passes} passes "
           f"({len(transcript)} bytes) with seed {seed}: {len(fumble_targets())} steered to-hit "
           f"rolls with {len(mishaps)} fumbles and natural 20s, pools of every die of the menu "

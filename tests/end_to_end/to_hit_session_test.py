@@ -2,8 +2,9 @@
 """A long piped session of to-hit rolls, checked byte for byte against a model.
 
 The model below is written from the rules of the game, independently of the program: the
-to-hit roll, both fumble tables and the menu loop around them (the generator, the fixed texts
-and the opening that learns the program's seed are clock_seed's). Once the seed is known, the
+to-hit roll and the menu loop around it (the generator and both fumble tables are
+tools/shared/dice_model.py's, the fixed texts tests/data/program_texts.json's, and the opening
+that learns the program's seed is clock_seed's). Once the seed is known, the
 rest of the session is made for it, so that it reaches every kind of answer whenever the
 program started, and the whole output must match the model.
 
@@ -20,11 +21,11 @@ import tempfile
 import time
 
 sys.dont_write_bytecode = True  # nothing left behind in the source tree
-from clock_seed import (ANOTHER, BANNER, CLEAR, MENU, NOTICE, PAUSE,  # noqa: E402,F401
-                        Generator, SeedNotLearnt, first_difference, learn_seed, typed, written)
-
-BONUS_QUESTION = "Do You Have Any Bonuses or Penalties to Add\n\n1)     Yes\n2)     No\n\n"
-WEAPON_QUESTION = "Are you rolling for: \n\n1)  Energy/Projectile \n2)  Melee Weapons \n"
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "shared"))
+from clock_seed import SeedNotLearnt, first_difference, learn_seed, typed, written  # noqa: E402
+from dice_model import Generator, energy_projectile, melee  # noqa: E402
+from program_texts import (ANOTHER, BANNER, BONUS_QUESTION, CLEAR, FUMBLED, MENU,  # noqa: E402
+                           NOTICE, PAUSE, WEAPON_QUESTION)
 
 
 class EndOfInput(Exception):
@@ -51,54 +52,10 @@ class Answers:
         return value - (1 << 32) if value >= 1 << 31 else value
 
 
-def multiplier(dice):
-    roll = dice.die(20)
-    damage = 2 if roll <= 15 else 3 if roll <= 17 else 4 if roll <= 19 else 5
-    return f"Damage Done Is {damage} Times Rolled\n"
-
-
-def energy_projectile(fnum, dice):
-    if fnum <= 5:
-        return f"Weapon Misfires \nLose {dice.die(8)} Melee Actions Next Turn\n"
-    if fnum <= 10:
-        snum = dice.die(10)
-        target = (
-            "Hit a Wandering Computer Salesmen\n" if snum <= 3
-            else "Hit Yourself\n" if snum <= 5
-            else "Hit a Nearby Tree\n" if snum <= 7
-            else "Hit A Bird Flying Overhead\n"
-        )
-        return "Shot Was Deflected\n" + target
-    if fnum <= 14:
-        return "Weapon Jams\nIt CANNOT Be Used\n"
-    if fnum <= 17:
-        return "Shoot a Party Member\nThis is a Critical Hit\n" + multiplier(dice)
-    if fnum <= 19:
-        return "Shoot an Innocent\nThis is a Critical Hit\n" + multiplier(dice)
-    return "E-Clip Explodes\nEverything in 3 foot radius takes damage\n equal to ammo left in E-Clip"
-
-
-def melee(fnum, dice):
-    if fnum <= 5:
-        return f"Weapon is Thrown, Take {dice.die(4)} Actions to Retrieve It\n"
-    if fnum <= 10:
-        total = dice.die(4) + dice.die(4)
-        return f"Weapon is Thrown, Take {total} Action(s) to Retrieve It\n"
-    if fnum <= 14:
-        return f"Weapon is Imbedded.  It Will Take {dice.die(6)} Action(s) to Free It\n"
-    if fnum <= 19:
-        actions = dice.die(10)
-        victim = "You Hit a Party Member.  " if fnum <= 17 else "Hit an Innocent Bystander/Creature.  "
-        return (victim + "This is a Critical Hit.\n" + multiplier(dice)
-                + f"Take {actions} Action(s) to Retrieve Your Weapon\n")
-    return ("Weapon is Shattered.  Indestructible Items Will Vanish \n"
-            "From The Wielders Possession.\n")
-
-
 def to_hit(dice, answers, out, chooser):
     rnum = dice.die(20)
     if rnum == 1:
-        out.append("YOU FUMBLED!\n\n " + PAUSE + WEAPON_QUESTION)
+        out.append(FUMBLED + PAUSE + WEAPON_QUESTION)
         fumble = chooser("weapon")
         fnum = dice.die(20)
         if fumble == 1:

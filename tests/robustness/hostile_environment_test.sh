@@ -69,8 +69,10 @@ waited_without_spinning() {
     fi
 }
 
-another_choice_prompt=$'Would You Like To Make Another Choice? \n\n1)    Yes\n2)    No\n'
-menu_prompt=' Please enter a number (1-8) '
+. "$(dirname "$0")/../program_texts.sh"
+another_choice_prompt=$another
+# The menu's last line, where it waits.
+menu_prompt=${menu##*$'\n'}
 
 # ---------------------------------------------------------------------------------------
 # Any bytes on standard input.

@@ -1,8 +1,9 @@
 #pragma once
 
 // What the program may ever write to a pipe: its own fixed texts, decimal numbers, the form
-// feed of a clear and the pause's prompt. Written out here by hand rather than taken from
-// the program, so that a stray byte, a garbled text or an echoed piece of input is caught.
+// feed of a clear and the pause's prompt. Written out beside the program rather than taken
+// from it (its fixed screens from the tests' data file, the rest here), so that a stray byte,
+// a garbled text or an echoed piece of input is caught.
 // Used by the whole-dialogue fuzzer and by the end-to-end checks of the built program.
 
 #include <array>
@@ -10,61 +11,36 @@
 #include <string_view>
 #include <vector>
 
+#include "program_texts.hpp"
+
 namespace transcript_language {
 
-inline constexpr std::string_view fixed_texts[] = {
-    // Clear and pause, as they show on a pipe.
-    "\f",
-    "Press any key to continue . . . ",
+// The texts whole, as tests/data/program_texts.json holds them; then the pieces of the rolls'
+// own texts, between which the numbers stand.
+inline const std::vector<std::string_view> fixed_texts = {
+    // Clear and the line end after a pause's key or at the end of input.
+    program_texts::clear,
     "\n",
-    // Start-up screens.
-    "Please Press <ALT> + <ENTER>\n\n",
-    " \n\n\n\n\n\n THIS PROGRAM WILL BE USED TO SIMULATE DICE ROLLS FOR\n ",
-    "ROLE PLAYING GAMES. Written for players and game masters alike.\n ",
-    "THIS PROGRAM MAY BE USED BY ANYONE WHO WANTS TO USE IT\n ",
-    "WITH OR WITHOUT PERMISSION FROM ME.  YOU DO NOT HAVE TO\n ",
-    "REGISTER IT, SEND IN MONEY OR EVEN TALK TO ME AT ALL.\n ",
-    "I WILL TAKE NO RESPONSIBILITY FOR ANY DAMAGE TO YOUR COMPUTER\n ",
-    "CAUSED BY THIS APPLICATION, NOR WILL I ASSUME ANY RESPONSIBILITY\n ",
-    "FOR BODILY HARM, OR DEATH RESULTING FROM DISPUTES RESULTING FROM\n ",
-    "THE OUTPUT OF THIS PROGRAM.  IF YOU HAVE AN COMMENTS OR IDEAS TO MAKE ",
-    "THIS      PRODUCT BETTER, YOU CAN CONTACT ME AT ",
-    "dice@example.org\n ",
-    "HAVE A NICE DAY!\n\n",
-    // Main menu.
-    "What kind of dice do you wish to roll?\n\n ",
-    "1)   Roll to Hit\n",
-    " 2)   4 sided\n",
-    " 3)   6 sided\n",
-    " 4)   8 sided\n",
-    " 5)   10 sided\n",
-    " 6)   12 sided\n",
-    " 7)   20 sided\n",
-    " 8)   Percentile Dice\n\n",
-    " Please enter a number (1-8) ",
-    // Another choice.
-    "Would You Like To Make Another Choice? \n\n",
-    "1)    Yes\n",
-    "2)    No\n",
+    program_texts::pause,
+    program_texts::notice,
+    program_texts::banner,
+    program_texts::menu,
+    program_texts::another,
+    program_texts::how_many,
+    program_texts::fumbled,
+    program_texts::bonus_question,
+    program_texts::weapon_question,
     // Pools and percentile.
     "You picked ",
     " sided dice. \n",
-    "How many dice do you want to roll? \n",
     "You Rolled A ",
     "You picked a Percentile dice. \n",
     // To-hit roll.
-    "YOU FUMBLED!\n\n ",
     "Double Damage\n",
-    "Do You Have Any Bonuses or Penalties to Add\n\n",
-    "1)     Yes\n",
-    "2)     No\n\n",
     "You Rolled a ",
     "What is Your Bonus or Penalty?\n",
     "With Your Bonus, You Rolled A ",
     // Fumble tables and critical multiplier.
-    "Are you rolling for: \n\n",
-    "1)  Energy/Projectile \n",
-    "2)  Melee Weapons \n",
     "Weapon Misfires \n",
     "Lose ",
     " Melee Actions Next Turn\n",

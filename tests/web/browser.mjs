@@ -17,7 +17,7 @@ export function launchBrowser(engine = "chromium") {
 // window.testSecond, for as long as a test leaves it alone, when `second` is given; and the
 // page keeps what the present run of the program has written (clears as "\f") as the page
 // sends it out, in window.testTranscript, as the page itself keeps no transcript.
-function beforeThePage(second) {
+export function beforeThePage(second = null) {
   if (second !== null) {
     window.testSecond = second;
     Date.now = () => window.testSecond * 1000 + 500;
@@ -160,11 +160,17 @@ export async function screenShows(page, expected, milliseconds = 10000) {
   return screenText(page);
 }
 
-// Types `text` on the page's keyboard; a tab and a line end are the keys Tab and Enter.
+// Types `text` on the page's keyboard; a line end is the key Enter. The key Tab moves the
+// focus, as on any page, so a tab comes into an answer as a player can put one there: pasted.
 export async function typeText(page, text) {
   for (const piece of text.split(/([\t\n])/)) {
     if (piece === "\t") {
-      await page.press("Tab");
+      await page.evaluate(() => {
+        const data = new DataTransfer();
+        data.setData("text/plain", "\t");
+        document.querySelector(".xterm-helper-textarea").dispatchEvent(
+          new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
+      });
     } else if (piece === "\n") {
       await page.press("Enter");
     } else if (piece !== "") {

@@ -16,6 +16,7 @@ import { writeFileSync } from "node:fs";
 import {
   launchBrowser, openPage, waitBeyond, typeText, drawn, screenText, takeEngineOption,
 } from "./browser.mjs";
+import { generator, firstScreenshotSecond } from "./program_texts.mjs";
 
 const argumentsGiven = process.argv.slice(2);
 let engine = "chromium";
@@ -45,11 +46,11 @@ if (!pagePath || !output || !match || (second !== null && !Number.isInteger(seco
 const viewport = { width: Number(match[1]), height: Number(match[2]) };
 const phone = viewport.width < 600;
 
-// The first second from 2026-12-13 on whose first to-hit roll is a natural 1.
+// The first second from the screenshots' first one on whose first to-hit roll is a natural 1.
 function fumblingSecond() {
-  for (let second = 1797120000; ; second += 1) {
-    const state = (Math.imul(second >>> 0, 214013) + 2531011) >>> 0;
-    if (((state >>> 16) & 0x7fff) % 20 + 1 === 1) {
+  for (let second = firstScreenshotSecond; ; second += 1) {
+    const state = (Math.imul(second >>> 0, generator.multiplier) + generator.increment) >>> 0;
+    if (((state >>> generator.shift) & generator.mask) % 20 + 1 === 1) {
       return second;
     }
   }

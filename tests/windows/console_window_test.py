@@ -13,7 +13,6 @@ Wine's settings (WINEPREFIX and the like) come from the environment.
 
 import os
 import re
-import select
 import signal
 import shutil
 import subprocess
@@ -24,59 +23,19 @@ STEP_TIMEOUT = float(os.environ.get("STEP_TIMEOUT", "20"))
 # How long a screen must stay as it is to count as "the program still waits".
 STILL_WAITING = 1.0
 
-# The screens' texts, as the piped session test spells them.
 sys.dont_write_bytecode = True  # nothing left behind in the source tree
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "end_to_end"))
-from to_hit_session_test import ANOTHER, BANNER, MENU, NOTICE  # noqa: E402
-from to_hit_session_test import PAUSE as PAUSE_LINE  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "shared"))
+from console_window import ConsoleWindowError, Screen, find_window, render  # noqa: E402
+from console_window import start_display as start_x_server  # noqa: E402
+from program_texts import ANOTHER, BANNER, HOW_MANY, MENU, NOTICE  # noqa: E402
+from program_texts import PAUSE as PAUSE_LINE  # noqa: E402
 
 # What the pause shows while it waits: its line break comes with the key.
 PAUSE = PAUSE_LINE.rstrip("\n")
-SIX_SIDED = "You picked 6 sided dice. \nHow many dice do you want to roll? \n"
+SIX_SIDED = "You picked 6 sided dice. \n" + HOW_MANY
 
-
-class Failure(Exception):
-    pass
-
-
-class Screen:
-    """One read of the console: buffer size, cursor, visible window and every row."""
-
-    def __init__(self, report):
-        lines = report.split("\n")
-        self.width, self.height = map(int, lines[0].split()[1:])
-        self.cursor = tuple(map(int, lines[1].split()[1:]))
-        self.window = tuple(map(int, lines[2].split()[1:]))
-        self.rows = [line[1:-1] for line in lines[3:] if line]
-        if len(self.rows) != self.height:
-            raise Failure(f"the reader gave {len(self.rows)} rows of {self.height}")
-
-    def __str__(self):
-        last = max((i for i, row in enumerate(self.rows) if row), default=-1)
-        shown = "\n".join(f"{i:3} |{row}|" for i, row in enumerate(self.rows[: last + 1]))
-        return (f"cursor {self.cursor}, window {self.window}, buffer {self.width}x{self.height},"
-                f" rows 0 to {last}:\n{shown}")
-
-
-def render(text, width):
-    """The rows and cursor of `text` written to an empty console `width` columns wide, from
-    its top-left corner."""
-    rows = [""]
-    column = 0
-    for character in text:
-        if character == "\n":
-            rows.append("")
-            column = 0
-            continue
-        if column == width:
-            rows.append("")
-            column = 0
-        rows[-1] += character
-        column += 1
-    if column == width:
-        rows.append("")
-        column = 0
-    return [row.rstrip(" ") for row in rows], (column, len(rows) - 1)
+# A display or a window that did not come fails the case as any other failure does.
+Failure = ConsoleWindowError
 
 
 class Session:
@@ -102,21 +61,8 @@ class Session:
         self.window = self._find_window()
 
     def _find_window(self):
-        deadline = time.monotonic() + STEP_TIMEOUT
-        while time.monotonic() < deadline:
-            found = subprocess.run(
-                ["xdotool", "search", "--onlyvisible", "--name", re.escape(self.owner)],
-                capture_output=True, text=True, env=self.test.environment, timeout=STEP_TIMEOUT)
-            windows = found.stdout.split()
-            if windows:
-                # Keys typed through the X server go to the window that has the focus.
-                self.test.xdotool("windowfocus", "--sync", windows[0])
-                return windows[0]
-            if self.process.poll() is not None:
-                raise Failure(f"wineconsole ended with status {self.process.returncode}"
-                              " before its window came")
-            time.sleep(0.2)
-        raise Failure("the console window never came")
+        return find_window(self.test.environment, re.escape(self.owner), self.process,
+                           STEP_TIMEOUT)
 
     def keys(self, *names):
         self.test.xdotool("key", "--delay", "30", *names)
@@ -406,27 +352,10 @@ def piped_input_in_a_console(session):
 
 
 def start_display():
-    """An X server of our own, never the user's: it picks a free display number itself."""
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-        pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-        stderr=subprocess.DEVNULL, start_new_session=True)
-    os.close(write_end)
-    number = b""
-    deadline = time.monotonic() + STEP_TIMEOUT
-    while not number.endswith(b"\n"):
-        remaining = deadline - time.monotonic()
-        if remaining <= 0 or not select.select([read_end], [], [], remaining)[0]:
-            server.kill()
-            raise Failure("Xvfb gave no display number in time")
-        chunk = os.read(read_end, 16)
-        if not chunk:
-            server.kill()
-            raise Failure("Xvfb ended without a display")
-        number += chunk
-    os.close(read_end)
-    return server, ":" + number.decode().strip()
+    try:
+        return start_x_server(STEP_TIMEOUT)
+    except OSError as error:
+        raise Failure(f"Xvfb cannot start: {error}") from None
 
 
 def main():

@@ -13,7 +13,17 @@ export function addFullScreenKey(page) {
   });
 }
 
-function toggleFullScreen() {
+// Whether the browser can show the page full screen at all.
+export function fullScreenAvailable() {
+  return Boolean(document.fullscreenEnabled ?? document.webkitFullscreenEnabled);
+}
+
+// Whether the page is shown full screen now.
+export function inFullScreen() {
+  return Boolean(document.fullscreenElement ?? document.webkitFullscreenElement);
+}
+
+export function toggleFullScreen() {
   const root = document.documentElement;
   const shown = document.fullscreenElement ?? document.webkitFullscreenElement ?? null;
   const toggle = shown

@@ -7,7 +7,11 @@ import { addFullScreenKey } from "./full_screen.js";
 import { addClipboardKeys } from "./clipboard.js";
 import { keepEndScreen } from "./end_screen.js";
 import { typeTextWithoutKeyPress } from "./input_method.js";
+import { addAnnouncer } from "./announcer.js";
+import { letTabMoveFocus } from "./tab_focus.js";
+import { addFullScreenOnScreenKey } from "./full_screen_key.js";
 import { installTestHooks } from "./test_hooks.js";
+import { keepForOffline } from "./app_install.js";
 
 const playAgainButton = document.getElementById("play-again");
 const page = new Page({
@@ -19,8 +23,12 @@ const type = (text) => page.type(text);
 addFullScreenKey(page);
 addClipboardKeys(page);
 keepEndScreen(page, playAgainButton);
-addOnScreenKeys(document.getElementById("keys"), type);
+addOnScreenKeys(document.getElementById("keys"), page);
+addFullScreenOnScreenKey(document.getElementById("keys"));
 typeTextWithoutKeyPress(page.terminal, type);
+addAnnouncer(page, document.getElementById("announcer"));
+letTabMoveFocus(page.terminalElement);
 installTestHooks(page);
+keepForOffline(document.getElementById("keys"));
 
 page.run((terminal) => window.create_dice({ terminal }));

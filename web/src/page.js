@@ -5,6 +5,7 @@ import { Terminal } from "@xterm/xterm";
 import { FitAddon } from "@xterm/addon-fit";
 import { PtySession, clearSequence } from "./pty_session.js";
 import { keysForLineEditing } from "./line_keys.js";
+import { wrapWords, copyWithoutBlanks, rowText } from "./word_wrap.js";
 
 // How far, in CSS pixels, the pointer may move between going down and up for a tap.
 const dragDistance = 4;
@@ -24,6 +25,10 @@ export class Page {
     const fit = new FitAddon();
     this.terminal.loadAddon(fit);
     this.terminal.open(terminalElement);
+    // What a screen reader reads row by row, named for what it is.
+    terminalElement.querySelector(".xterm-accessibility-tree")?.setAttribute("aria-label", "Terminal screen");
+    this.screen = wrapWords(this.terminal);
+    copyWithoutBlanks(this.terminal, terminalElement);
     fit.fit();
     new ResizeObserver(() => fit.fit()).observe(terminalElement);
 
@@ -31,7 +36,8 @@ export class Page {
     this.runs = 0;
     this.ended = 0;
     this.runtime = null;
-    // Each gets output(text) (a clear as "\f"), waiting(session) and ended() of every run.
+    // Each gets started(session), output(text) (a clear as "\f"), waiting(session) and ended()
+    // of every run.
     this.observers = [];
 
     // xterm.js takes one key handler: each module's is asked in turn, and the first that
@@ -102,7 +108,8 @@ export class Page {
       waiting: () => notify("waiting", session),
     });
     this.session = session;
-    session.attach(this.terminal);
+    session.attach(this.screen);
+    notify("started", session);
     this.runtime ??= await createProgram({
       write: (bytes) => this.session.write(bytes),
       read: (size, waitMilliseconds) => this.session.read(size, waitMilliseconds),
@@ -120,15 +127,15 @@ export class Page {
 }
 
 // The screen as a person reads it: a line wrapped at the terminal's edge is one line again,
-// trailing blanks are no text, and the empty rows under the text are nothing.
+// the blanks that moved a word to the next row (word_wrap.js) are not there, trailing blanks
+// are no text, and the empty rows under the text are nothing.
 export function screenText(terminal) {
   const buffer = terminal.buffer.active;
   const lines = [];
+  const cell = buffer.getNullCell();
   for (let row = 0; row < buffer.length; row += 1) {
     const line = buffer.getLine(row);
-    const next = buffer.getLine(row + 1);
-    const continued = next !== undefined && next.isWrapped;
-    const text = line.translateToString(!continued);
+    const text = rowText(line, cell);
     if (line.isWrapped && lines.length > 0) {
       lines[lines.length - 1] += text;
     } else {

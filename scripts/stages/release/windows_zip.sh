@@ -1,0 +1,58 @@
+# The Windows zip: its files, the licence, dice.exe (64-bit, Windows' own DLLs, the version
+# resource and the icon) played under Wine. Sets windows, the unpacked folder.
+# shellcheck shell=bash
+
+folder="dice-$version-win64"
+listed=$(unzip -Z1 "$dist/$zip" | tr '\n' ' ')
+expected="$folder/LICENSE.txt $folder/MANUAL.txt $folder/README.txt $folder/dice.exe "
+[ "$listed" = "$expected" ] || fail "$zip holds '$listed', expected '$expected'"
+unzip -q "$dist/$zip" -d "$scratch/zip"
+windows="$scratch/zip/$folder"
+for text in README.txt LICENSE.txt MANUAL.txt; do
+    only_crlf "$windows/$text" || fail "$text has line ends without CR"
+done
+sed 's/$/\r/' "$scratch/LICENSE" | cmp -s - "$windows/LICENSE.txt" || fail "LICENSE.txt is not LICENSE"
+
+# The program itself: 64-bit, nothing but Windows' own DLLs, and the version resource.
+/usr/bin/python3 - "$windows/dice.exe" "$version" "$(grep -m 1 '^Copyright ' "$scratch/LICENSE")" <<'PYTHON' ||
+import sys
+import pefile
+
+path, version, copyright_line = sys.argv[1:]
+pe = pefile.PE(path)
+faults = []
+if pe.FILE_HEADER.Machine != pefile.MACHINE_TYPE["IMAGE_FILE_MACHINE_AMD64"]:
+    faults.append("not a 64-bit x86 program")
+windows_dlls = {"kernel32.dll", "msvcrt.dll", "advapi32.dll", "user32.dll", "ucrtbase.dll"}
+imports = {entry.dll.decode().lower() for entry in pe.DIRECTORY_ENTRY_IMPORT}
+if not imports <= windows_dlls and not all(name.startswith("api-ms-win-") for name in imports - windows_dlls):
+    faults.append(f"imports DLLs beyond Windows' own: {sorted(imports - windows_dlls)}")
+strings = {}
+for info in pe.FileInfo[0]:
+    if info.Key == b"StringFileInfo":
+        for table in info.StringTable:
+            strings.update({key.decode(): value.decode() for key, value in table.entries.items()})
+expected = {"FileVersion": version, "ProductVersion": version, "ProductName": "dice",
+            "LegalCopyright": copyright_line}
+for key, value in expected.items():
+    if strings.get(key) != value:
+        faults.append(f"{key} is {strings.get(key)!r}, expected {value!r}")
+if not strings.get("FileDescription"):
+    faults.append("no FileDescription")
+fixed = pe.VS_FIXEDFILEINFO[0]
+numbers = [fixed.FileVersionMS >> 16, fixed.FileVersionMS & 0xFFFF,
+           fixed.FileVersionLS >> 16, fixed.FileVersionLS & 0xFFFF]
+if numbers != [int(part) for part in version.split(".")] + [0]:
+    faults.append(f"the fixed file version is {numbers}")
+if faults:
+    print("dice.exe: " + "; ".join(faults), file=sys.stderr)
+    sys.exit(1)
+print(f"dice.exe: 64-bit, imports {', '.join(sorted(imports))}; version {version}, {copyright_line}")
+PYTHON
+    fail "dice.exe in $zip is not as it should be"
+
+check_windows_icon "$windows/dice.exe"
+
+# The first start sets Wine's configuration up, which takes a while: done here on its own.
+timeout 300 wine "$windows/dice.exe" </dev/null >/dev/null 2>&1 || fail "dice.exe does not start under Wine"
+LINE_END=crlf play "$windows/dice.exe" wine

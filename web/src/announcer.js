@@ -1,0 +1,54 @@
+// What a screen reader hears: each new screen once and whole. The page's own live region gets
+// what the program wrote since the player's last answer or key when the program waits again
+// (or ends); its text is replaced, never added to, so that it is one screen long however long
+// the session, and a screen reader reads it out whether the keys came from the keyboard, the
+// on-screen keys, a paste or typing ahead (then the screens passed over are read together).
+//
+// The terminal's own live region (xterm.js's screen reader mode) is silenced: it adds every
+// character written until the next key press on the keyboard, so a player who taps the
+// on-screen keys heard "Too much output to announce" from the second screen on. The terminal's
+// rows stay, to be read one by one.
+
+// Longer announcements (many screens typed ahead in one go) keep their end: the present
+// screen and those just before it.
+const longestAnnouncement = 16384;
+
+export function addAnnouncer(page, region) {
+  const theirs = page.terminalElement.querySelector(".live-region");
+  if (theirs) {
+    theirs.removeAttribute("aria-live");
+    theirs.hidden = true;
+  }
+  let written = "";
+  const announce = () => {
+    // xterm.js still adds to its region, now unheard, until a key press empties it.
+    theirs?.replaceChildren();
+    const lines = written.split(/[\n\f]/)
+      .map((line) => line.replace(/\s+/g, " ").trim())
+      .filter((line) => line !== "");
+    written = "";
+    if (lines.length === 0) {
+      return;
+    }
+    region.replaceChildren(...lines.map((line) => {
+      const paragraph = document.createElement("p");
+      paragraph.textContent = line;
+      return paragraph;
+    }));
+  };
+  page.observe({
+    started() {
+      written = "";
+      region.replaceChildren();
+    },
+    output(text) {
+      written += text;
+      if (written.length > longestAnnouncement) {
+        const cut = written.indexOf("\n", written.length - longestAnnouncement);
+        written = written.slice(cut >= 0 ? cut + 1 : written.length - longestAnnouncement);
+      }
+    },
+    waiting: announce,
+    ended: announce,
+  });
+}
