@@ -22,7 +22,9 @@ import { tmpdir } from "node:os";
 import { extname, join, normalize, resolve, sep } from "node:path";
 import { createRequire } from "node:module";
 import * as watched from "./browser.mjs";
-import { launchBrowser, openPage, beforeThePage, PATIENCE_MILLISECONDS } from "./browser.mjs";
+import {
+  launchBrowser, openPage, beforeThePage, runTests, check, failure, PATIENCE_MILLISECONDS,
+} from "./browser.mjs";
 import { onPath } from "./engines.mjs";
 
 const require = createRequire(import.meta.url);
@@ -56,13 +58,6 @@ const SUB_PATH = "/players/table 2/dice/";
 const PORTRAIT = { width: 390, height: 844, insets: { top: 47, bottom: 34, left: 0, right: 0 } };
 const LANDSCAPE = { width: 844, height: 390, insets: { top: 0, bottom: 21, left: 47, right: 47 } };
 
-class failure extends Error {}
-
-function check(condition, message) {
-  if (!condition) {
-    throw new failure(message);
-  }
-}
 
 const versionOf = (site) =>
   /<meta name="dice-version" content="([^"]*)">/.exec(readFileSync(join(site, "index.html"), "utf8"))?.[1];
@@ -625,27 +620,8 @@ async function openAppWindow(url, display) {
   }
 }
 
-// DICE_WEB_TESTS: only the tests whose names hold these words, when trying one by hand.
-const only = process.env.DICE_WEB_TESTS ?? "";
-let passed = 0;
-let failed = 0;
-try {
-  for (const [name, test] of tests.filter(([name]) => name.includes(only))) {
-    const started = Date.now();
-    try {
-      await test();
-      passed += 1;
-      console.log(`ok: ${name} (${((Date.now() - started) / 1000).toFixed(1)} s)`);
-    } catch (error) {
-      failed += 1;
-      console.log(`FAILED: ${name}\n  ${error instanceof failure ? error.message : error.stack}`);
-    }
-  }
-} finally {
-  await browser.close();
-}
+const status = await runTests(tests, { close: () => browser.close() });
 for (const [how, milliseconds] of offlineStarts) {
   console.log(`offline start in chromium (${how}): first screen ${Math.round(milliseconds)} ms after the load began`);
 }
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed === 0 && passed > 0 ? 0 : 1);
+process.exit(status);
