@@ -229,18 +229,15 @@ function brokenWords(page) {
   });
 }
 
-// What a copy of the whole screen puts on the clipboard, as the browser's copy event gets it,
-// with the empty rows under the text left out.
-function copiedScreen(page) {
-  return page.evaluate(() => {
-    const terminal = window.dice.term;
-    terminal.selectAll();
-    const data = new DataTransfer();
-    document.querySelector(".xterm-helper-textarea").dispatchEvent(
-      new ClipboardEvent("copy", { clipboardData: data, bubbles: true, cancelable: true }));
-    terminal.clearSelection();
-    return data.getData("text/plain").replace(/\s+$/, "");
-  });
+// What a copy of the whole screen puts on the clipboard, copied as a player copies: the
+// screen selected, Ctrl+C (which, with a selection, copies and leaves the program alone), and
+// the clipboard read back, with the empty rows under the text left out.
+async function copiedScreen(page) {
+  await page.evaluate(() => window.dice.term.selectAll());
+  await page.press("Control+c");
+  const copied = await page.readClipboard();
+  await page.evaluate(() => window.dice.term.clearSelection());
+  return copied.replace(/\s+$/, "");
 }
 
 // axe-core's findings, best practices included, on the page as it is now.
@@ -312,15 +309,22 @@ const tests = [
    "the pause", async () => {
     await withPage({ viewport: PHONE }, async ({ page }) => {
       let now = await first(page);
-      // The third cell of the screen's first row, which holds the program's words on both
-      // screens of the start.
-      const cell = await cellBox(page);
-      const onText = { point: { x: Math.round(cell.left + 2.5 * cell.width), y: Math.round(cell.top + cell.height / 2) } };
       for (const [hold, kind] of [[0, "key"], [100, "answer"]]) {
+        // The third cell of the first row of the screen whose third character is no blank.
         await drawn(page);
-        const row = (await screenText(page)).split("\n")[0];
-        check(/\S/.test(row[2] ?? ""), `no text under the click: the first row is ${JSON.stringify(row)}`);
-        await page.click(onText, { hold });
+        const row = await page.evaluate(() => {
+          const buffer = window.dice.term.buffer.active;
+          for (let at = 0; at < window.dice.term.rows; at += 1) {
+            if (/\S/.test(buffer.getLine(buffer.viewportY + at)?.translateToString().charAt(2) ?? "")) {
+              return at;
+            }
+          }
+          return -1;
+        });
+        check(row >= 0, `no text on the screen to click:\n${await screenText(page)}`);
+        const cell = await cellBox(page);
+        await page.click({ point: { x: Math.round(cell.left + 2.5 * cell.width),
+          y: Math.round(cell.top + (row + 0.5) * cell.height) } }, { hold });
         // Taken at once when taken at all.
         now = await next(page, now, kind, 10000);
       }
