@@ -1022,11 +1022,17 @@ const tests = [
       check(!ring.startsWith("none") && parseFloat(ring.split(" ")[1]) >= 2, `the focused terminal's outline: ${ring}`);
       check((await progress(page)).waits === now.waits && await nothingPending(page), "Tab at the pause was a key");
       now = await press(page, await press(page, now, "Enter", "key"), "Enter", "answer");
-      // In the middle of an answer: the line stays as it was.
+      // In the middle of an answer: the line stays as it was. (Shift+Tab from the terminal, the
+      // page's first stop, would leave the page for the browser's bars, from where headless
+      // Firefox never gives the page the focus back: Tab goes out to the keys and Shift+Tab
+      // comes back.)
       await typeText(page, "3");
+      await page.press("Tab");
+      check(await focused() === "1", `Tab in an answer went to ${await focused()}`);
       await page.press("Shift+Tab");
-      check(await focused() !== "terminal", "Shift+Tab stayed in the terminal");
-      await page.evaluate(() => document.querySelector(".xterm-helper-textarea").focus());
+      check(await focused() === "terminal" && await lineBeingEdited(page) === "3",
+        `Tab and Shift+Tab in an answer: the focus is on ${await focused()}, the line holds ` +
+        `${JSON.stringify(await lineBeingEdited(page))}`);
       for (let key = 0; key < 13; key += 1) {
         await page.press("Tab");
       }
