@@ -161,16 +161,13 @@ export async function screenShows(page, expected, milliseconds = 10000) {
 }
 
 // Types `text` on the page's keyboard; a line end is the key Enter. The key Tab moves the
-// focus, as on any page, so a tab comes into an answer as a player can put one there: pasted.
+// focus, as on any page, so a tab comes into an answer as a player can put one there: pasted,
+// with the clipboard's keys (Firefox takes no text from a paste event made up by a script).
 export async function typeText(page, text) {
   for (const piece of text.split(/([\t\n])/)) {
     if (piece === "\t") {
-      await page.evaluate(() => {
-        const data = new DataTransfer();
-        data.setData("text/plain", "\t");
-        document.querySelector(".xterm-helper-textarea").dispatchEvent(
-          new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
-      });
+      await page.setClipboard("\t");
+      await page.press("Control+Shift+V");
     } else if (piece === "\n") {
       await page.press("Enter");
     } else if (piece !== "") {
