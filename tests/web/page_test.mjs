@@ -443,6 +443,7 @@ const tests = [
       await untilEnded(page, now);
       await page.waitFor(endShown);
       // Nobody reads now: an on-screen key does nothing, not even an echo.
+      await drawn(page);
       const lastScreen = await screenText(page);
       check(await page.evaluate(() => [...document.querySelectorAll("#keys button")].every((key) => key.disabled)),
         "the on-screen keys are on after the end");
@@ -536,8 +537,10 @@ const tests = [
    "pause goes on; without a selection Ctrl+C ends the dialogue", async () => {
     await withPage({}, async (opened) => {
       const { page } = opened;
-            let now = await toMenu(page);
+      let now = await toMenu(page);
       now = await answer(page, now, "8\n", "key");
+      // The program waits once it has written the roll: the terminal draws it a moment later.
+      await drawn(page);
       const screen = await screenText(page);
       const lines = screen.split("\n");
       const row = lines.findIndex((line) => line.startsWith("You Rolled A "));
