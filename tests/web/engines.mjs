@@ -173,8 +173,16 @@ async function launchPuppeteer(engine) {
   };
 }
 
-async function newPuppeteerPage(engine, browser, { url, viewport, touch = false, first = null }) {
+// `origin`: an http origin whose requests go through as well (a hosted page's own, where its
+// service worker must see them); the rest are refused all the same. `cache: false`: the page's
+// requests pass by the browser's HTTP cache, as when what a host let it keep has gone stale.
+async function newPuppeteerPage(engine, browser, options) {
   const context = await browser.createBrowserContext();
+  return puppeteerPage(engine, context, options, () => context.close());
+}
+
+async function puppeteerPage(engine, context, options, close) {
+  const { url, viewport, touch = false, first = null, origin = null, cache = true } = options;
   const page = await context.newPage();
   page.setDefaultTimeout(PATIENCE_MILLISECONDS);
   const requests = [];
@@ -186,9 +194,12 @@ async function newPuppeteerPage(engine, browser, { url, viewport, touch = false,
     }
   });
   await page.setRequestInterception(true);
+  if (!cache) {
+    await page.setCacheEnabled(false);
+  }
   page.on("request", (request) => {
     const address = request.url();
-    if (address === url || address.startsWith("data:")) {
+    if (address === url || address.startsWith("data:") || (origin !== null && address.startsWith(`${origin}/`))) {
       request.continue();
     } else {
       requests.push(address);
@@ -258,7 +269,11 @@ async function newPuppeteerPage(engine, browser, { url, viewport, touch = false,
       await page.mouse.move(to.x, to.y, { steps });
       await page.mouse.up();
     },
-    close: () => context.close(),
+    reload: () => page.reload(),
+    // A page of its own beside this one, in the same profile (its storage, its service
+    // workers), opened at `address` as a player opens a new tab there.
+    beside: (address) => puppeteerPage(engine, context, { ...options, url: address }, () => page.close()),
+    close,
   };
 }
 
@@ -469,7 +484,9 @@ const X_KEYS = {
   Shift: "shift", Control: "ctrl", Alt: "alt", Meta: "super", " ": "space",
 };
 
-async function newWebKitPage(driver, x, { url, viewport }) {
+// `origin` needs nothing here: the page's own Content-Security-Policy is what refuses requests.
+async function newWebKitPage(driver, x, options) {
+  const { url, viewport } = options;
   const { Command } = require("selenium-webdriver/lib/command");
   const run = (script, argument) =>
     driver.executeScript(`return (${script}).apply(null, arguments);`, argument ?? null);
@@ -619,6 +636,16 @@ async function newWebKitPage(driver, x, { url, viewport }) {
     readClipboard() {
       const read = spawnSync("xclip", ["-o", "-selection", "clipboard"], { env: x.environment, encoding: "utf8" });
       return read.stdout;
+    },
+    async reload() {
+      await driver.navigate().refresh();
+      await run(collect);
+    },
+    // A new tab of MiniBrowser's (its web context: the same storage and service workers),
+    // which the driver then drives in this one's place.
+    async beside(address) {
+      await driver.switchTo().newWindow("tab");
+      return newWebKitPage(driver, x, { ...options, url: address });
     },
     async close() {
       await driver.get("about:blank");
