@@ -36,11 +36,6 @@ function check(condition, message) {
   }
 }
 
-// What a page that the stopped host cannot give makes the engine report is the test's doing,
-// not the app's: Chromium's and Firefox's notes of a load that failed (Firefox asks for the
-// host's /favicon.ico by itself).
-const NETWORK_GONE = /ERR_CONNECTION_REFUSED|Failed to load resource|NS_ERROR_CONNECTION_REFUSED|favicon\.ico/;
-
 // The page keeps the program's transcript (browser.mjs's beforeThePage) from its first run on
 // where the engine runs it before the page's own script, and else from the moment the page
 // has loaded: the first screen is then seen by the program's state alone, which is all that
@@ -111,7 +106,7 @@ const controller = (page) => page.evaluate(() => navigator.serviceWorker.control
 
 // What a page has reported, and asked of origins other than the host's.
 async function faults(page, origin, where) {
-  const errors = (await page.errors()).filter((error) => !NETWORK_GONE.test(error));
+  const errors = await page.errors();
   check(errors.length === 0, `${where}: the page reported errors: ${JSON.stringify(errors)}`);
   const foreign = (await page.requests()).filter((address) => !address.startsWith(`${origin}/`));
   check(foreign.length === 0, `${where}: the page asked for ${JSON.stringify(foreign)}`);

@@ -11,6 +11,9 @@
 //   Content-Security-Policy refuses them and its violation reports and the resource timing
 //   entries are what is counted.
 // - scripts before the page's own (canRunFirst): not in WebKit.
+// - the HTTP cache (`cache: false`, for a hosted page): passed by in Chromium and Firefox;
+//   WebDriver has no command for it, and MiniBrowser's automation session was not seen to
+//   serve a new page from it.
 // - page errors: the engine's own reports of uncaught errors and console errors in Chromium and
 //   Firefox; WebKit's driver has no console, so there the page collects them itself
 //   (window.onerror, unhandledrejection, securitypolicyviolation) from the moment the page has
