@@ -75,12 +75,14 @@ async function workersOffered(page) {
     `missing; secure context: ${found.secure}, origin ${found.origin})`);
 }
 
+// Waits until the app's worker is active and done activating (ready gives it while it may still
+// be activating).
 async function workerActive(page) {
   await page.evaluate(() => {
-    navigator.serviceWorker.ready.then(() => { window.testWorkerReady = true; });
+    navigator.serviceWorker.ready.then((registration) => { window.testWorker = registration.active; });
   });
   try {
-    await page.waitFor(() => window.testWorkerReady === true);
+    await page.waitFor(() => window.testWorker?.state === "activated");
   } catch {
     const registration = await page.evaluate(async () => {
       const found = await navigator.serviceWorker.getRegistration();
@@ -102,7 +104,12 @@ async function loaded(where, load) {
   }
 }
 
-const controller = (page) => page.evaluate(() => navigator.serviceWorker.controller?.state ?? null);
+// The state of the worker that controls the page, once it is no longer activating (null if
+// none controls it).
+async function controller(page) {
+  await page.waitFor(() => navigator.serviceWorker.controller?.state !== "activating").catch(() => {});
+  return page.evaluate(() => navigator.serviceWorker.controller?.state ?? null);
+}
 
 // What a page has reported, and asked of origins other than the host's.
 async function faults(page, origin, where) {
@@ -128,16 +135,19 @@ try {
   await waitBeyond(page, 0);
   await workersOffered(page);
   await workerActive(page);
+  // (WebKit's page keeps its own record of errors, which a reload starts anew.)
+  await faults(page, origin, "first visit");
   await page.reload();
   await readable(page);
   await waitBeyond(page, 0);
   const state = await controller(page);
   check(state === "activated", `no service worker controls the page after one reload (${state})`);
-  await faults(page, origin, "online");
+  await faults(page, origin, "online reload");
 
   await host.stop();
   await loaded("offline reload", () => page.reload());
   starts.push(["reload", await playsARoll(page, "offline reload")]);
+  // (In WebKit the driver drives the new page from here on, in the first one's place.)
   await faults(page, origin, "offline reload");
   const tab = await loaded("offline start URL", () => page.beside(startUrl));
   starts.push(["a page of its own at the start URL", await playsARoll(tab, "offline start URL")]);
