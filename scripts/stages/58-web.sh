@@ -14,8 +14,6 @@
 # pause, the dark scroll bar and icon, a missing Fullscreen API, a long run of random keys, and
 # the page with a screen reader, the keyboard alone (axe-core, announcements, Tab) and whole
 # words on a phone.
-# Faults of the page that a test shows are listed in that test's KNOWN_FAULTS until the page
-# is mended (the test still runs, and its failure is reported as that fault).
 # Before them, the page's pseudo-terminal session in node (tests/web/pty_session_test.mjs).
 # Then the web app (tests/web/app_test.mjs, Chromium over the DevTools protocol): two releases
 # of it, made from the same page with two versions, hosted by the test from 127.0.0.1 under a

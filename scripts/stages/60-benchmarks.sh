@@ -5,7 +5,7 @@
 # machine: the whole program as a process on piped input, for one die and for 2147483647 dice
 # in turn, the least of several runs each, and the huge pool may cost at most 10 times the
 # one die. Both cost about the same when the pool is summed at once; rolled die by die it
-# costs hundreds of times more. The web page is timed the same way in headless chromium
+# costs hundreds of times more. The web page is timed the same way in Chromium, Firefox and WebKit
 # (tests/web/pool_benchmark.mjs), from the Enter that ends the count to the total on the
 # screen, with the same margin; the time from loading to the first screen and the page's size
 # are printed.
@@ -78,6 +78,9 @@ if [ "$least_huge" -gt $((most_times * least_one)) ]; then
     exit 1
 fi
 
-ensure_packages chromium
+# In each of the three browser engines, as the page tests run in each.
+ensure_packages chromium firefox-esr webkit2gtk-driver xvfb xdotool xclip
 make_web_page . build/web-page/dice.html
-timeout 600 node tests/web/pool_benchmark.mjs build/web-page/dice.html
+for engine in chromium firefox webkit; do
+    timeout 600 node tests/web/pool_benchmark.mjs --engine "$engine" build/web-page/dice.html
+done

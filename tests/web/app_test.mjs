@@ -18,15 +18,34 @@ import { spawn } from "node:child_process";
 import { createHash } from "node:crypto";
 import { cpSync, mkdtempSync, readFileSync, rmSync, existsSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { delimiter, join, resolve } from "node:path";
+import { join, resolve } from "node:path";
 import { Host } from "./static_host.mjs";
 import { createRequire } from "node:module";
+import * as watched from "./browser.mjs";
 import {
-  launchBrowser, openPage, waitBeyond, screenText, typeText, keepTranscript, PATIENCE_MILLISECONDS,
+  launchBrowser, openPage, beforeThePage, runTests, check, failure, PATIENCE_MILLISECONDS,
 } from "./browser.mjs";
+import { onPath } from "./engines.mjs";
 
 const require = createRequire(import.meta.url);
 const { chromium } = require(resolve(import.meta.dirname, "../../web/node_modules/playwright-core"));
+
+// What only Chromium's DevTools protocol shows (installability, the manifest, a standalone
+// window) is asked of Playwright's Chromium here; browser.mjs reads the program's progress
+// through the interface of the engine layer's pages, which this gives a Playwright page.
+function engineView(page) {
+  return {
+    runsBefore: 0,
+    evaluate: (script, argument) => page.evaluate(script, argument),
+    waitFor: (script, argument, milliseconds = PATIENCE_MILLISECONDS) =>
+      page.waitForFunction(script, argument, { polling: 10, timeout: milliseconds }),
+    press: (key) => page.keyboard.press(key),
+    type: (text) => page.keyboard.type(text),
+  };
+}
+const waitBeyond = (page, waits) => watched.waitBeyond(engineView(page), waits);
+const screenText = (page) => watched.screenText(engineView(page));
+const typeText = (page, text) => watched.typeText(engineView(page), text);
 
 const [firstSite, secondSite, pagePath] = process.argv.slice(2);
 if (!pagePath) {
@@ -37,13 +56,6 @@ if (!pagePath) {
 const PORTRAIT = { width: 390, height: 844, insets: { top: 47, bottom: 34, left: 0, right: 0 } };
 const LANDSCAPE = { width: 844, height: 390, insets: { top: 0, bottom: 21, left: 47, right: 47 } };
 
-class failure extends Error {}
-
-function check(condition, message) {
-  if (!condition) {
-    throw new failure(message);
-  }
-}
 
 const versionOf = (site) =>
   /<meta name="dice-version" content="([^"]*)">/.exec(readFileSync(join(site, "index.html"), "utf8"))?.[1];
@@ -64,24 +76,13 @@ function withoutFile(site, missing) {
 // --- the browser -----------------------------------------------------------------------------
 const browser = await launchBrowser();
 
-// Debian's chromium, found on the PATH as browser.mjs finds it.
-function chromiumPath() {
-  for (const folder of (process.env.PATH ?? "").split(delimiter)) {
-    const candidate = join(folder || ".", "chromium");
-    if (existsSync(candidate)) {
-      return candidate;
-    }
-  }
-  return "/usr/bin/chromium";
-}
-
 // A fresh profile of its own for one test, with the app's host at `root`: a profile on disk,
 // as a player's, since the browser installs no app from a private (incognito) one.
 async function withApp(root, body) {
   const host = await new Host(root).start();
   const profile = mkdtempSync(join(tmpdir(), "dice-app-profile-"));
   const context = await chromium.launchPersistentContext(profile, {
-    executablePath: chromiumPath(),
+    executablePath: onPath("chromium"),
     headless: true,
     viewport: { width: 1000, height: 700 },
     args: [
@@ -100,7 +101,7 @@ async function withApp(root, body) {
       }
     });
   };
-  await context.addInitScript(keepTranscript);
+  await context.addInitScript(beforeThePage);
   context.on("page", watch);
   try {
     const page = context.pages()[0] ?? await context.newPage();
@@ -369,20 +370,22 @@ const tests = [
   }],
 
   ["the one-file page from disk registers no worker and reports nothing", async () => {
-    const opened = await openPage(browser, pagePath);
+    const { page } = await openPage(browser, pagePath);
     try {
-      await waitBeyond(opened.page, 0);
-      const found = await opened.page.evaluate(async () => ({
+      await watched.waitBeyond(page, 0);
+      const found = await page.evaluate(async () => ({
         note: document.getElementById("app-note")?.textContent ?? null,
         controlled: Boolean(navigator.serviceWorker?.controller),
         manifest: document.querySelector('link[rel="manifest"]') !== null,
       }));
       check(found.note === null && !found.controlled && !found.manifest,
         `from disk: ${JSON.stringify(found)}`);
-      check(opened.errors.length === 0, `the page reported errors: ${JSON.stringify(opened.errors)}`);
-      check(opened.requests.length === 0, `the page asked for ${JSON.stringify(opened.requests)}`);
+      const errors = await page.errors();
+      const requests = await page.requests();
+      check(errors.length === 0, `the page reported errors: ${JSON.stringify(errors)}`);
+      check(requests.length === 0, `the page asked for ${JSON.stringify(requests)}`);
     } finally {
-      await opened.context.close();
+      await page.close();
     }
   }],
 
@@ -535,7 +538,7 @@ async function openAppWindow(url, display) {
     await page.waitForFunction(() => window.dice !== undefined);
     if (!(await page.evaluate(() => window.testTranscript !== undefined))) {
       // The transcript starts with the page's first run: a reload starts both afresh.
-      await page.addInitScript(keepTranscript);
+      await page.addInitScript(beforeThePage);
       await page.reload();
     }
     const protocol = await context.newCDPSession(page);
@@ -546,27 +549,8 @@ async function openAppWindow(url, display) {
   }
 }
 
-// DICE_WEB_TESTS: only the tests whose names hold these words, when trying one by hand.
-const only = process.env.DICE_WEB_TESTS ?? "";
-let passed = 0;
-let failed = 0;
-try {
-  for (const [name, test] of tests.filter(([name]) => name.includes(only))) {
-    const started = Date.now();
-    try {
-      await test();
-      passed += 1;
-      console.log(`ok: ${name} (${((Date.now() - started) / 1000).toFixed(1)} s)`);
-    } catch (error) {
-      failed += 1;
-      console.log(`FAILED: ${name}\n  ${error instanceof failure ? error.message : error.stack}`);
-    }
-  }
-} finally {
-  await browser.close();
-}
+const status = await runTests(tests, { close: () => browser.close() });
 for (const [how, milliseconds] of offlineStarts) {
   console.log(`offline start in chromium (${how}): first screen ${Math.round(milliseconds)} ms after the load began`);
 }
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed === 0 && passed > 0 ? 0 : 1);
+process.exit(status);

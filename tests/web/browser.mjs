@@ -250,3 +250,40 @@ export function cellBox(page) {
     return { left: screen.left, top: screen.top, width: screen.width / term.cols, height: screen.height / term.rows };
   });
 }
+
+// A failed check of a test: reported by its message alone, where any other error is reported
+// with its stack.
+export class failure extends Error {}
+
+export function check(condition, message) {
+  if (!condition) {
+    throw new failure(message);
+  }
+}
+
+// Runs `tests`, [name, async function] pairs, one after the other, each reported as it ends,
+// then `close()`; returns the exit status: 0 when every test run passed and there was one.
+// DICE_WEB_TESTS: only the tests whose names hold these words, when trying one by hand.
+// `summary` names what ran in the last line ("chromium: 3 passed, 0 failed").
+export async function runTests(tests, { close, summary = "" }) {
+  const only = process.env.DICE_WEB_TESTS ?? "";
+  let passed = 0;
+  let failed = 0;
+  try {
+    for (const [name, test] of tests.filter(([name]) => name.includes(only))) {
+      const started = Date.now();
+      try {
+        await test();
+        passed += 1;
+        console.log(`ok: ${name} (${((Date.now() - started) / 1000).toFixed(1)} s)`);
+      } catch (error) {
+        failed += 1;
+        console.log(`FAILED: ${name}\n  ${error instanceof failure ? error.message : error.stack}`);
+      }
+    }
+  } finally {
+    await close();
+  }
+  console.log(`${summary ? `${summary}: ` : ""}${passed} passed, ${failed} failed`);
+  return failed === 0 && passed > 0 ? 0 : 1;
+}

@@ -95,14 +95,19 @@ export function takeEngineOption(args) {
   return name;
 }
 
-// Where an element is shown: { css: SELECTOR } or { button: NAME } (the button showing exactly that
-// text); with `corner: true`, 12 pixels inside the bottom left corner of its box (away from a
+// Where an element is shown: { point: { x, y } } (a point of the viewport, as it is),
+// { css: SELECTOR } or { button: NAME } (the button of exactly that
+// name: its aria-label, else its text, as a screen reader names it); with `corner: true`, 12 pixels inside the bottom left corner of its box (away from a
 // scroll bar, and far enough from the edge that Chromium does not move a tap's click towards
 // the middle), else its centre. A point in the viewport, or null.
 function centreOf(target) {
+  if (target.point) {
+    return target.point;
+  }
   const element = target.css !== undefined
     ? document.querySelector(target.css)
-    : [...document.querySelectorAll("button")].find((button) => button.textContent === target.button);
+    : [...document.querySelectorAll("button")]
+      .find((button) => (button.getAttribute("aria-label") ?? button.textContent) === target.button);
   if (!element) {
     return null;
   }
@@ -160,6 +165,9 @@ async function launchPuppeteer(engine) {
   return {
     engine,
     canRunFirst: true,
+    // Whether a page opened with `touch` is a touch screen to the page (coarse pointer, touch
+    // points): Firefox's driver emulates none.
+    touchScreen: engine === "chromium",
     async version() {
       return browser.version();
     },
@@ -247,11 +255,14 @@ async function puppeteerPage(engine, context, options, close) {
         await page.evaluate(insertWithoutKey, text);
       }
     },
-    // `hold`: milliseconds between the press and the release, as a person's click takes.
-    async click(target, { hold = 0 } = {}) {
+    // `hold`: milliseconds between the press and the release, as a person's click takes;
+    // `button`: "left" or "right".
+    async click(target, { hold = 0, button = "left" } = {}) {
       const at = await located(() => page.evaluate(centreOf, target), target);
-      await page.mouse.click(at.x, at.y, { delay: hold });
+      await page.mouse.click(at.x, at.y, { delay: hold, button });
     },
+    // A script's source text (a library for the page), run as the page's own scripts run.
+    runSource: (source) => page.evaluate(source),
     async tap(target) {
       const at = await located(() => page.evaluate(centreOf, target), target);
       await page.touchscreen.tap(at.x, at.y);
@@ -414,6 +425,7 @@ async function launchWebKit() {
   return {
     engine: "webkit",
     canRunFirst: false,
+    touchScreen: false,
     display: xvfb.display,
     async version() {
       return `${capabilities.get("browserName")}/${capabilities.get("browserVersion")}`;
@@ -499,15 +511,15 @@ async function newWebKitPage(driver, x, options) {
       { type: "keyDown", value: key }, { type: "keyUp", value: key }]),
   }]);
   let lastPress = 0;
-  const pointer = (at, kind, hold) => {
+  const pointer = (at, kind, hold, button) => {
     lastPress = Date.now();
-    return pointerActions(at, kind, hold);
+    return pointerActions(at, kind, hold, button);
   };
-  const pointerActions = (at, kind, hold = 0) => actions([{
+  const pointerActions = (at, kind, hold = 0, button = 0) => actions([{
     type: "pointer", id: kind, parameters: { pointerType: kind }, actions: [
       { type: "pointerMove", x: at.x, y: at.y, origin: "viewport", duration: 0 },
-      { type: "pointerDown", button: 0 }, ...(hold > 0 ? [{ type: "pause", duration: hold }] : []),
-      { type: "pointerUp", button: 0 }],
+      { type: "pointerDown", button }, ...(hold > 0 ? [{ type: "pause", duration: hold }] : []),
+      { type: "pointerUp", button }],
   }]);
   const setViewport = async (size) => {
     // The window's size is the viewport's and MiniBrowser's toolbar's; the window is resized
@@ -613,9 +625,10 @@ async function newWebKitPage(driver, x, options) {
       await keyActions([...text].map((character) => (character === "\n" ? WEBDRIVER_KEYS.Enter : character)));
     },
     insertText: (text) => run(insertWithoutKey, text),
-    async click(target, { hold = 0 } = {}) {
-      await pointer(await located(() => run(centreOf, target), target), "mouse", hold);
+    async click(target, { hold = 0, button = "left" } = {}) {
+      await pointer(await located(() => run(centreOf, target), target), "mouse", hold, button === "right" ? 2 : 0);
     },
+    runSource: (source) => driver.executeScript(source),
     async tap(target) {
       // WebKitGTK takes the driver's touch pointer as a mouse, and two taps as one double click,
       // which a touch screen never makes of them: a tap waits until it can no longer pair with

@@ -8,10 +8,11 @@
 import {
   launchBrowser, openPage, progress, waitBeyond, waitForRun, screenText, screenShows, expectedScreen,
   typeText, typeInPage, inputPending, drawn, terminalSize, waitForColumnsUnder, lineBeingEdited, cellBox,
-  takeEngineOption,
+  takeEngineOption, runTests, check, failure,
 } from "./browser.mjs";
 import { readFileSync } from "node:fs";
 import { resolve } from "node:path";
+import { texts, menuPrompt, firstScreen, pausePrompt } from "./program_texts.mjs";
 
 const argumentsGiven = process.argv.slice(2);
 let engine;
@@ -27,30 +28,19 @@ if (!pagePath || argumentsGiven.length !== 1) {
   process.exit(2);
 }
 
-// Faults of the page that a test shows in an engine, each until the page is mended: the test
-// still runs there, and its failure is reported as the known fault it is; a pass says that the
-// entry is to go. The test's name begins with the key.
-const KNOWN_FAULTS = {
-  // A press on the text begins a selection, and xterm.js redraws the row under the pointer: the
-  // element pressed leaves the document before the release, and no click event comes.
-  "a click on the terminal's text": ["chromium", "firefox", "webkit"],
-};
-
 // Seconds far past 2038, where a 32-bit clock would have ended.
 const SECOND = 4102444800 + 12345;
 const LATER_SECOND = SECOND + 977;
 const PHONE = { width: 390, height: 844 };
-// Clicks and taps on the terminal land in its margin, which the terminal never redraws: a click
-// on its text is a known fault (below), which a test of its own shows.
-const TERMINAL = { css: "#terminal", corner: true };
+const LANDSCAPE_PHONE = { width: 844, height: 390 };
+// The columns of the terminal on a phone held upright, and a second whose first to-hit roll
+// is a natural 1 (as tests/web/screenshot.mjs finds it).
+const PHONE_COLUMNS = 41;
+const FUMBLING_SECOND = 1797120011;
+const axeSource = resolve(import.meta.dirname, "../../web/node_modules/axe-core/axe.min.js");
+// Clicks and taps on the terminal land in its middle, on its text, where a player's do.
+const TERMINAL = { css: "#terminal" };
 
-class failure extends Error {}
-
-function check(condition, message) {
-  if (!condition) {
-    throw new failure(message);
-  }
-}
 
 const browser = await launchBrowser(engine);
 console.log(`engine: ${engine} (${await browser.version()})`);
@@ -166,13 +156,117 @@ async function untilEnded(page, now) {
   return reached;
 }
 
+// What the announcer says for `text` written by the program: its lines, blanks squeezed,
+// empty lines left out (a clear, "\f", ends a line too).
+function spokenLines(text) {
+  return text.split(/[\n\f]/).map((line) => line.replace(/\s+/g, " ").trim()).filter((line) => line !== "");
+}
+
+// The page's own live region, line by line, as it reads now.
+function announcement(page) {
+  return page.evaluate(() =>
+    [...document.getElementById("announcer").children].map((line) => line.textContent));
+}
+
+// From now on, every announcement is kept in the page (window.testAnnouncements), each as its
+// lines, for `announcements` to read.
+function recordAnnouncements(page) {
+  return page.evaluate(() => {
+    window.testAnnouncements = [];
+    const region = document.getElementById("announcer");
+    new MutationObserver(() => {
+      if (region.children.length > 0) {
+        window.testAnnouncements.push([...region.children].map((line) => line.textContent));
+      }
+    }).observe(region, { childList: true, subtree: true, characterData: true });
+  });
+}
+
+function announcements(page) {
+  return page.evaluate(() => window.testAnnouncements);
+}
+
+// Where the page could announce besides its own region and the end message: any live region
+// a screen reader would hear.
+function otherLiveRegions(page) {
+  return page.evaluate(() => [...document.querySelectorAll(
+    "[aria-live]:not([aria-live=off]), [role=status], [role=log], [role=alert], [role=marquee], [role=timer]")]
+    .filter((element) => element.id !== "announcer" && element.id !== "ended" && !element.closest("[hidden]"))
+    .map((element) => element.className || element.tagName));
+}
+
+// The words split across two rows of the terminal that would fit in one: a row that ends in a
+// letter, and the wrapped row after it that goes on with one. The blanks that move a word on
+// (written concealed) end a row as blanks do.
+function brokenWords(page) {
+  return page.evaluate(() => {
+    const terminal = window.dice.term;
+    const buffer = terminal.buffer.active;
+    const cell = buffer.getNullCell();
+    const rowText = (line) => {
+      let text = "";
+      for (let column = 0; column < line.length; column += 1) {
+        line.getCell(column, cell);
+        if (cell.getWidth() > 0) {
+          text += cell.isInvisible() ? " " : cell.getChars() || " ";
+        }
+      }
+      return text;
+    };
+    const broken = [];
+    for (let row = 0; row + 1 < buffer.length; row += 1) {
+      const next = buffer.getLine(row + 1);
+      if (!next.isWrapped) {
+        continue;
+      }
+      const end = /\S+$/.exec(rowText(buffer.getLine(row)));
+      const start = /^\S+/.exec(rowText(next));
+      if (end && start && end[0].length + start[0].length <= terminal.cols) {
+        broken.push(`${end[0]}|${start[0]}`);
+      }
+    }
+    return broken;
+  });
+}
+
+// What a copy of the whole screen puts on the clipboard, copied as a player copies: the
+// screen selected, Ctrl+C (which, with a selection, copies and leaves the program alone), and
+// the clipboard read back, with the empty rows under the text left out.
+async function copiedScreen(page) {
+  await page.evaluate(() => window.dice.term.selectAll());
+  await page.press("Control+c");
+  const copied = await page.readClipboard();
+  await page.evaluate(() => window.dice.term.clearSelection());
+  return copied.replace(/\s+$/, "");
+}
+
+// axe-core's findings, best practices included, on the page as it is now.
+async function accessibilityViolations(page) {
+  if (await page.evaluate(() => typeof window.axe === "undefined")) {
+    await page.runSource(readFileSync(axeSource, "utf8"));
+  }
+  return page.evaluate(async () => {
+    const result = await window.axe.run(document, {
+      runOnly: { type: "tag", values: ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "wcag22aa", "best-practice"] },
+    });
+    return result.violations.map((violation) =>
+      `${violation.id} (${violation.nodes.map((node) => node.target.join(" ")).join(", ")})`);
+  });
+}
+
+// How many buttons a screen reader names `name`: by their aria-label, else their text.
+function buttonsNamed(page, name) {
+  return page.evaluate((wanted) => [...document.querySelectorAll("button")]
+    .filter((button) => (button.getAttribute("aria-label") ?? button.textContent) === wanted).length, name);
+}
+
 const tests = [
   ["the pause takes an emoji with a skin tone, an arrow key and Enter each as one key, " +
    "and plain ASCII that comes with a key stays for the answers", async () => {
     const plain = await plainTranscript(["8", "1", "8", "2"]);
     // The answers typed with the pause's key are read in the pause's mode, where nothing is
     // echoed: the program shows them when the question takes them, as on a terminal.
-    const question = "Would You Like To Make Another Choice? \n\n1)    Yes\n2)    No\n";
+    const question = texts.another;
     const shownAt = plain.indexOf(question) + question.length;
     check(shownAt >= question.length, "the plain session never asks for another choice");
     const reference = plain.slice(0, shownAt) + "1 8 " + plain.slice(shownAt);
@@ -211,23 +305,29 @@ const tests = [
     });
   }],
 
-  ["a click on the terminal's text at a pause, held as long as a person's, is a key for the pause",
-    async () => {
+  ["a click on the terminal's text at a pause, quick or held as long as a person's, is a key for " +
+   "the pause", async () => {
     await withPage({ viewport: PHONE }, async ({ page }) => {
       let now = await first(page);
-      await page.click(TERMINAL);
-      now = await next(page, now, "key");
-      // The centre of the terminal at this size: the middle of the opening text.
-      const under = await page.evaluate(() => {
-        const box = document.getElementById("terminal").getBoundingClientRect();
-        const row = document.elementsFromPoint(box.left + box.width / 2, box.top + box.height / 2)
-          .find((element) => element.parentElement?.closest(".xterm-rows"));
-        return row?.textContent ?? "";
-      });
-      check(/[A-Z]/.test(under), `there is no text in the middle of the terminal: ${JSON.stringify(under)}`);
-      await page.click({ css: "#terminal" }, { hold: 100 });
-      // Taken at once when taken at all: the guard is short.
-      now = await next(page, now, "answer", 10000);
+      for (const [hold, kind] of [[0, "key"], [100, "answer"]]) {
+        // The third cell of the first row of the screen whose third character is no blank.
+        await drawn(page);
+        const row = await page.evaluate(() => {
+          const buffer = window.dice.term.buffer.active;
+          for (let at = 0; at < window.dice.term.rows; at += 1) {
+            if (/\S/.test(buffer.getLine(buffer.viewportY + at)?.translateToString().charAt(2) ?? "")) {
+              return at;
+            }
+          }
+          return -1;
+        });
+        check(row >= 0, `no text on the screen to click:\n${await screenText(page)}`);
+        const cell = await cellBox(page);
+        await page.click({ point: { x: Math.round(cell.left + 2.5 * cell.width),
+          y: Math.round(cell.top + (row + 0.5) * cell.height) } }, { hold });
+        // Taken at once when taken at all.
+        now = await next(page, now, kind, 10000);
+      }
     });
   }],
 
@@ -239,7 +339,7 @@ const tests = [
       await page.press("Backspace");
       await typeText(page, "3");
       const edited = await screenShows(page, expectedScreen(now.transcript, [[now.transcript.length, "3"]]));
-      check(edited.endsWith("Please enter a number (1-8) 3"), `the line shows ${JSON.stringify(edited.slice(-40))}`);
+      check(edited.endsWith(`${menuPrompt}3`), `the line shows ${JSON.stringify(edited.slice(-40))}`);
       now = await press(page, now, "Enter", "answer");
       await typeText(page, "777");
       await page.press("Control+u");
@@ -320,6 +420,10 @@ const tests = [
       await page.waitFor(() => document.fullscreenElement === null);
       await page.click(TERMINAL);
       now = await next(page, now, "key");
+      // A right click (the browser's menu, for a paste) is no key press.
+      await page.click(TERMINAL, { button: "right" });
+      const unmoved = await progress(page);
+      check(unmoved.state === "key" && unmoved.waits === now.waits, "a right click ended the pause");
       await page.click(TERMINAL);
       now = await next(page, now, "answer");
       await page.click(TERMINAL);
@@ -340,6 +444,8 @@ const tests = [
       await page.waitFor(endShown);
       // Nobody reads now: an on-screen key does nothing, not even an echo.
       const lastScreen = await screenText(page);
+      check(await page.evaluate(() => [...document.querySelectorAll("#keys button")].every((key) => key.disabled)),
+        "the on-screen keys are on after the end");
       await page.click({ button: "5" });
       check(await screenText(page) === lastScreen && await nothingPending(page), "a key after the end was taken");
       check((await page.evaluate(() => document.querySelector("[role=status]").textContent)).includes("ended"),
@@ -347,8 +453,7 @@ const tests = [
       await page.evaluate((later) => { window.testSecond = later; }, LATER_SECOND);
       await page.click({ button: "Play again" });
       await waitForRun(page, 2);
-      check(await screenShows(page, "Please Press <ALT> + <ENTER>\n\nPress any key to continue . . .") ===
-        "Please Press <ALT> + <ENTER>\n\nPress any key to continue . . .", "the second run does not start on a clear screen");
+      check(await screenShows(page, firstScreen) === firstScreen, "the second run does not start on a clear screen");
       check(!(await page.evaluate(endShown)), "the end is still shown");
       now = await progress(page);
       const answers = ["8", "2"];
@@ -380,11 +485,13 @@ const tests = [
       const roll = await screenText(page);
       await page.press("Control+c");
       now = await untilEnded(page, now);
-      check(/You Rolled A \d+\nPress any key to continue \. \. \. $/.test(now.transcript),
+      check(now.transcript.endsWith(pausePrompt) &&
+        /You Rolled A \d+\n$/.test(now.transcript.slice(0, -pausePrompt.length)),
         `Ctrl-C at the pause: ${JSON.stringify(now.transcript.slice(-120))}`);
       for (let time = 0; time < 3; time += 1) {
         await page.press("Control+c");
       }
+      await drawn(page);
       check(await screenText(page) === roll, `the roll is gone after Ctrl-C:\n${await screenText(page)}`);
       await page.evaluate(() => document.getElementById("play-again").focus());
       await page.press("Enter");
@@ -394,7 +501,7 @@ const tests = [
       now = await press(page, now, "Enter", "answer");
       await page.press("Control+d");
       now = await untilEnded(page, now);
-      check(now.transcript.endsWith("Please enter a number (1-8) \n"), "Ctrl-D at the menu did not end it there");
+      check(now.transcript.endsWith(`${menuPrompt}\n`), "Ctrl-D at the menu did not end it there");
     });
   }],
 
@@ -719,7 +826,7 @@ const tests = [
       now = await next(page, now, "answer");
       // 3, erased, then 4: eight-sided dice.
       echoes.push([now.transcript.length, "4"]);
-      for (const name of ["3", "⌫", "4", "Enter"]) {
+      for (const name of ["3", "Backspace", "4", "Enter"]) {
         await page.tap({ button: name });
       }
       now = await next(page, now, "answer");
@@ -750,58 +857,296 @@ const tests = [
       check(await page.title() === "dice", "the title is not dice");
       check(await page.evaluate(() => document.activeElement.classList.contains("xterm-helper-textarea")),
         "the terminal does not have the focus");
-      await page.waitFor(() =>
-        (document.querySelector(".xterm-accessibility-tree")?.textContent ?? "").includes("Please Press"));
-      for (const name of ["0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "-", "⌫", "Enter"]) {
-        check(await page.evaluate((wanted) => [...document.querySelectorAll("#keys button")]
-          .filter((button) => button.textContent === wanted).length, name) === 1, `no button named ${name}`);
+      await page.waitFor((notice) =>
+        (document.querySelector(".xterm-accessibility-tree")?.textContent ?? "").includes(notice), texts.notice.trim());
+      for (const name of ["0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "-", "Backspace", "Enter"]) {
+        check(await buttonsNamed(page, name) === 1, `no button named ${name}`);
       }
       const wide = (await terminalSize(page)).cols;
       await page.setViewport({ width: 640, height: 480 });
       await waitForColumnsUnder(page, wide);
-      check(await screenText(page) === "Please Press <ALT> + <ENTER>\n\nPress any key to continue . . .",
-        "the screen changed on resize");
+      check(await screenText(page) === firstScreen, "the screen changed on resize");
+    });
+  }],
+  ["axe-core finds nothing, best practices included, at the first screen, after a roll and at " +
+   "the end, on a desktop and a phone; the terminal and the keys are named in words", async () => {
+    for (const [viewport, touch] of [[{ width: 1280, height: 800 }, false], [PHONE, true]]) {
+      await withPage({ viewport, touch }, async ({ page }) => {
+        const size = `${viewport.width} x ${viewport.height}`;
+        const clean = async (state) => {
+          const found = await accessibilityViolations(page);
+          check(found.length === 0, `axe-core at ${state}, ${size}: ${found.join("; ")}`);
+        };
+        let now = await first(page);
+        await clean("the first screen");
+        check(await page.evaluate(() => [...document.querySelectorAll("[role=list]")]
+          .filter((list) => list.getAttribute("aria-label") === "Terminal screen").length) === 1,
+          "the terminal's rows are not named");
+        check(await buttonsNamed(page, "Backspace") === 1,
+          "no key is named Backspace");
+        now = await press(page, await press(page, now, "Enter", "key"), "Enter", "answer");
+        now = await answer(page, now, "3\n", "answer");
+        now = await answer(page, now, "2\n", "key");
+        await clean("a roll's result");
+        now = await press(page, now, "Enter", "answer");
+        await typeText(page, "2\n");
+        await untilEnded(page, now);
+        await page.waitFor(endShown);
+        await clean("the end");
+      });
+    }
+  }],
+
+  ["a screen reader hears each screen once and whole, tapped on a phone; the terminal's own " +
+   "live region stays silent and nothing grows in hundreds of rounds", async () => {
+    await withPage({ viewport: PHONE, touch: true }, async ({ page }) => {
+      let now = await first(page);
+      check(JSON.stringify(await announcement(page)) === JSON.stringify(spokenLines(now.transcript)),
+        `the first screen is announced as ${JSON.stringify(await announcement(page))}`);
+      await recordAnnouncements(page);
+      const heard = [];
+      // Each wait's announcement: what the program wrote since the one before.
+      const step = async (taps, kind) => {
+        const before = now.transcript.length;
+        for (const name of taps) {
+          await page.tap({ button: name });
+        }
+        now = await next(page, now, kind);
+        const expected = spokenLines(now.transcript.slice(before));
+        heard.push(expected);
+        await page.waitFor((count) => window.testAnnouncements.length >= count, heard.length);
+        const said = await announcement(page);
+        check(JSON.stringify(said) === JSON.stringify(expected),
+          `after ${taps.join(" ")} the page announces\n${JSON.stringify(said)}\ninstead of\n${JSON.stringify(expected)}`);
+      };
+      await page.tap(TERMINAL);
+      now = await next(page, now, "key");
+      heard.push(spokenLines(now.transcript.slice(now.transcript.lastIndexOf("\f"))));
+      await page.tap(TERMINAL);
+      now = await next(page, now, "answer");
+      heard.push(spokenLines(now.transcript.slice(now.transcript.lastIndexOf("\f"))));
+      check((await announcement(page)).includes("8) Percentile Dice"), "the menu's choices are not announced");
+      await step(["3", "Enter"], "answer");
+      await step(["2", "Enter"], "key");
+      check((await announcement(page)).some((line) => line.startsWith("You Rolled A")), "the result is not announced");
+      await page.tap(TERMINAL);
+      now = await next(page, now, "answer");
+      heard.push(spokenLines(now.transcript.slice(now.transcript.lastIndexOf("\f"))));
+      const said = await announcements(page);
+      check(JSON.stringify(said) === JSON.stringify(heard),
+        `announced\n${JSON.stringify(said)}\ninstead of\n${JSON.stringify(heard)}`);
+      check(JSON.stringify(await otherLiveRegions(page)) === "[]",
+        `more live regions: ${JSON.stringify(await otherLiveRegions(page))}`);
+      // Two hundred rounds more, each answer typed when its question waits.
+      const rounds = await page.evaluate(async () => {
+        const region = document.getElementById("announcer");
+        const theirs = document.querySelector(".xterm .live-region");
+        let largest = 0;
+        let largestTheirs = 0;
+        const start = window.testAnnouncements.length;
+        for (let round = 0; round < 200; round += 1) {
+          for (const key of ["1\r", "3\r", "2\r", "\r"]) {
+            const waited = window.dice.nextWait();
+            window.dice.type(key);
+            await waited;
+            largest = Math.max(largest, region.textContent.length);
+            largestTheirs = Math.max(largestTheirs, theirs ? theirs.textContent.length : 0);
+          }
+        }
+        return { largest, largestTheirs, count: window.testAnnouncements.length - start, children: region.children.length };
+      });
+      check(rounds.count === 800, `${rounds.count} announcements for 800 screens`);
+      check(rounds.largest < 1000 && rounds.children < 20,
+        `the live region grew to ${rounds.largest} characters, ${rounds.children} lines`);
+      console.log(`  (200 rounds: the live region held at most ${rounds.largest} characters, the terminal's own ${rounds.largestTheirs})`);
+    });
+  }],
+
+  ["keys typed ahead fast, held, tapped fast and a pasted megabyte: every line the program " +
+   "writes is announced once, in order", async () => {
+    await withPage({ viewport: PHONE, touch: true }, async ({ page }) => {
+      let now = await first(page);
+      const from = now.length;
+      await recordAnnouncements(page);
+      // The first screen's key and the second's, at once.
+      await page.type("3");
+      await page.press("Enter");
+      now = await next(page, now, "answer");
+      check((await announcement(page)).includes("8) Percentile Dice"), "the menu's choices are not announced");
+      // Taps as fast as they come: 6-sided dice, two of them, and the pause.
+      for (const name of ["3", "Enter", "2", "Enter", "Enter"]) {
+        await page.tap({ button: name });
+      }
+      now = await next(page, now, "answer");
+      while (now.state !== "answer" || !now.transcript.endsWith("(1-8) ")) {
+        // A held Enter: the pauses and the question of another choice (1 is yes).
+        await typeText(page, now.state === "key" ? "\n" : "1\n");
+        now = await waitBeyond(page, now.waits);
+      }
+      await paste(page, "x".repeat(1 << 20));
+      for (let held = 0; held < 20; held += 1) {
+        await page.press("Enter");
+      }
+      now = await waitBeyond(page, now.waits);
+      while (now.state !== "ended") {
+        await typeText(page, now.state === "key" ? "\n" : "2\n");
+        now = await waitBeyond(page, now.waits);
+      }
+      await page.waitFor(() => document.getElementById("announcer").children.length > 0);
+      const heard = (await announcements(page)).flat();
+      const written = spokenLines(now.transcript.slice(from));
+      check(JSON.stringify(heard) === JSON.stringify(written),
+        `announced\n${JSON.stringify(heard).slice(0, 3000)}\nfor the program's\n${JSON.stringify(written).slice(0, 3000)}`);
+    });
+  }],
+
+  ["Tab and Shift+Tab move the focus between the terminal, the keys and Play again and type " +
+   "nothing; the terminal shows where the focus is; after the end the keys are off", async () => {
+    const reference = await plainTranscript(["3", "2", "2"]);
+    await withPage({}, async ({ page }) => {
+      const focused = () => page.evaluate(() => {
+        const element = document.activeElement;
+        return element.classList.contains("xterm-helper-textarea") ? "terminal" :
+          element.getAttribute("aria-label") ?? element.textContent;
+      });
+      let now = await first(page);
+      // At a pause: Tab is no key for it.
+      await page.press("Tab");
+      check(await focused() === "1", `Tab from the terminal went to ${await focused()}`);
+      await page.press("Shift+Tab");
+      check(await focused() === "terminal", `Shift+Tab from the first key went to ${await focused()}`);
+      const ring = await page.evaluate(() => {
+        const style = getComputedStyle(document.getElementById("terminal"));
+        return `${style.outlineStyle} ${style.outlineWidth}`;
+      });
+      check(!ring.startsWith("none") && parseFloat(ring.split(" ")[1]) >= 2, `the focused terminal's outline: ${ring}`);
+      check((await progress(page)).waits === now.waits && await nothingPending(page), "Tab at the pause was a key");
+      now = await press(page, await press(page, now, "Enter", "key"), "Enter", "answer");
+      // In the middle of an answer: the line stays as it was. (Shift+Tab from the terminal, the
+      // page's first stop, would leave the page for the browser's bars, from where headless
+      // Firefox never gives the page the focus back: Tab goes out to the keys and Shift+Tab
+      // comes back.)
+      await typeText(page, "3");
+      await page.press("Tab");
+      check(await focused() === "1", `Tab in an answer went to ${await focused()}`);
+      await page.press("Shift+Tab");
+      check(await focused() === "terminal" && await lineBeingEdited(page) === "3",
+        `Tab and Shift+Tab in an answer: the focus is on ${await focused()}, the line holds ` +
+        `${JSON.stringify(await lineBeingEdited(page))}`);
+      for (let key = 0; key < 13; key += 1) {
+        await page.press("Tab");
+      }
+      check(await focused() === "Enter", `thirteen Tabs reached ${await focused()}`);
+      for (let key = 0; key < 13; key += 1) {
+        await page.press("Shift+Tab");
+      }
+      check(await focused() === "terminal", `thirteen Shift+Tabs reached ${await focused()}`);
+      now = await press(page, now, "Enter", "answer");
+      now = await answer(page, now, "2\n", "key");
+      now = await press(page, now, "Enter", "answer");
+      await typeText(page, "2\n");
+      now = await untilEnded(page, now);
+      sameAs(reference, now.transcript, "the dialogue with Tab and Shift+Tab");
+      // Play again takes the focus once the keys have been quiet for a moment (end_screen.js).
+      await page.waitFor(() => document.activeElement === document.getElementById("play-again"))
+        .catch(async () => check(false, `at the end the focus is on ${await focused()}`));
+      const keys = await page.evaluate(() =>
+        [...document.querySelectorAll("#keys button")].filter((button) => !button.disabled).map((button) => button.textContent));
+      check(keys.length === 0, `keys still on after the end: ${keys.join(" ")}`);
+      await page.evaluate(() => document.querySelector(".xterm-helper-textarea").focus());
+      await page.press("Tab");
+      check(await focused() === "Play again", `Tab from the terminal at the end went to ${await focused()}`);
+      await page.press("Enter");
+      await waitForRun(page, 2);
+      check(await page.evaluate(() => [...document.querySelectorAll("#keys button")].every((key) => !key.disabled)),
+        "the keys stay off in the next run");
+    });
+  }],
+
+  ["words stay whole on a phone held upright and on its side, also turned in the middle of a " +
+   "line, and the screen still reads the program's words", async () => {
+    await withPage({ viewport: PHONE, touch: true, second: FUMBLING_SECOND }, async ({ page }) => {
+      const echoes = [];
+      let now = await first(page);
+      // The rows written before a turn are the terminal's to flow again; those of the screens
+      // after it are whole.
+      let turnedAt = -1;
+      const whole = async (where) => {
+        const expected = expectedScreen(now.transcript, echoes);
+        const shown = await screenShows(page, expected);
+        check(shown === expected, `${where}: the screen shows\n${shown}\ninstead of\n${expected}`);
+        if (now.transcript.lastIndexOf("\f") > turnedAt) {
+          const broken = await brokenWords(page);
+          check(broken.length === 0, `${where}: words broken across rows: ${broken.join(", ")}`);
+        }
+      };
+      const say = async (text, kind) => {
+        echoes.push([now.transcript.length, text]);
+        now = await answer(page, now, text, kind);
+      };
+      await whole("the first screen");
+      now = await press(page, now, "Enter", "key");
+      await whole("the second screen, with the longest lines");
+      const copy = await copiedScreen(page);
+      check(copy === await screenText(page), `a copy of the screen holds\n${copy}`);
+      now = await press(page, now, "Enter", "answer");
+      await whole("the menu");
+      // Turned on its side in the middle of the answer: to hit, a fumble.
+      await typeText(page, "1");
+      echoes.push([now.transcript.length, "1"]);
+      await page.setViewport(LANDSCAPE_PHONE);
+      await page.waitFor((width) => window.dice.term.cols > width, PHONE_COLUMNS);
+      turnedAt = now.transcript.length;
+      now = await press(page, now, "Enter", "key");
+      await whole("the fumble, on its side");
+      now = await press(page, now, "Enter", "answer");
+      await whole("the weapon question, on its side");
+      await say("2\n", "answer");
+      await whole("the bonus question, on its side");
+      await page.setViewport(PHONE);
+      await page.waitFor((width) => window.dice.term.cols <= width, PHONE_COLUMNS);
+      turnedAt = now.transcript.length;
+      await say("2\n", "key");
+      await whole("the roll, upright again");
+      now = await press(page, now, "Enter", "answer");
+      await whole("another choice");
+      await say("1\n", "answer");
+      await whole("the menu again");
+    });
+    await withPage({ viewport: LANDSCAPE_PHONE, touch: true }, async ({ page }) => {
+      let now = await first(page);
+      now = await press(page, now, "Enter", "key");
+      const expected = expectedScreen(now.transcript, []);
+      check(await screenShows(page, expected) === expected, "on its side the second screen does not read as written");
+      const broken = await brokenWords(page);
+      check(broken.length === 0, `on its side, words broken across rows: ${broken.join(", ")}`);
+    });
+  }],
+
+  ["on a touch screen a Full screen key does what Alt+Enter does, and is no key for the " +
+   "program; a desktop has none", async () => {
+    if (!browser.touchScreen) {
+      console.log(`  (${engine}'s driver emulates no touch screen: only the desktop's want of the key is checked)`);
+    }
+    await withPage({ viewport: PHONE, touch: true }, async ({ page }) => {
+      const now = await first(page);
+      if (!browser.touchScreen) {
+        return;
+      }
+      await page.tap({ button: "Full screen" });
+      await page.waitFor(() => document.fullscreenElement !== null);
+      await page.tap({ button: "Leave full screen" });
+      await page.waitFor(() => document.fullscreenElement === null);
+      const still = await progress(page);
+      check(still.state === "key" && still.waits === now.waits && await nothingPending(page),
+        "the full screen key was a key for the program");
+    });
+    await withPage({}, async ({ page }) => {
+      await first(page);
+      check(await buttonsNamed(page, "Full screen") === 0,
+        "a desktop without a touch screen has a full screen key");
     });
   }],
 ];
 
-// DICE_WEB_TESTS: only the tests whose names hold these words, when trying one by hand.
-const only = process.env.DICE_WEB_TESTS ?? "";
-let passed = 0;
-let failed = 0;
-let knownFaults = 0;
-try {
-  for (const [name, test] of tests.filter(([name]) => name.includes(only))) {
-    const started = Date.now();
-    const known = Object.entries(KNOWN_FAULTS)
-      .some(([start, engines]) => name.startsWith(start) && engines.includes(engine));
-    const took = () => `${((Date.now() - started) / 1000).toFixed(1)} s`;
-    try {
-      await test();
-      if (known) {
-        failed += 1;
-        console.log(`FAILED: ${name}\n  it passes in ${engine}, which KNOWN_FAULTS says it does not: ` +
-          "take it out of that table");
-      } else {
-        passed += 1;
-        console.log(`ok: ${name} (${took()})`);
-      }
-    } catch (error) {
-      const reason = error instanceof failure ? error.message : error.stack;
-      if (known) {
-        knownFaults += 1;
-        console.log(`known fault in ${engine} (failed, as KNOWN_FAULTS says): ${name} (${took()})\n  ${reason}`);
-      } else {
-        failed += 1;
-        console.log(`FAILED: ${name}\n  ${reason}`);
-      }
-    }
-  }
-} finally {
-  await browser.close();
-}
-console.log(`${engine}: ${passed} passed, ${failed} failed`);
-if (knownFaults > 0) {
-  console.log(`(and ${knownFaults} known faults of the page in ${engine}, failing as KNOWN_FAULTS says)`);
-}
-process.exit(failed === 0 && passed > 0 ? 0 : 1);
+process.exit(await runTests(tests, { close: () => browser.close(), summary: engine }));

@@ -48,18 +48,24 @@ export class Page {
     this.terminal.onData((text) => this.type(text));
     this.terminal.onBinary((text) => this.type(text));
     // At "Press any key to continue" a tap on the terminal is the key press; a drag that
-    // selected text to copy is none.
+    // selected text to copy is none, nor is a right click (the browser's menu). The tap is
+    // taken from the press and its release, not from a click: a press on the text begins a
+    // selection and xterm.js redraws the row under the pointer, so the browser sends no click,
+    // and a phone moves a tap's click near an edge (touch adjustment) away from where the
+    // press was. Mouse events, not pointer events: WebKit sends no pointer events for a while
+    // after its context menu has taken a release, and a touch's tap comes as mouse events too.
     let pressedAt = null;
-    terminalElement.addEventListener("pointerdown", (event) => {
-      pressedAt = { x: event.clientX, y: event.clientY };
+    terminalElement.addEventListener("mousedown", (event) => {
+      pressedAt = event.button === 0 ? { x: event.clientX, y: event.clientY } : null;
     }, true);
-    terminalElement.addEventListener("click", (event) => {
-      const dragged = pressedAt !== null &&
-        Math.hypot(event.clientX - pressedAt.x, event.clientY - pressedAt.y) > dragDistance;
-      if (!dragged && this.session && this.session.inKeyMode && this.session.waitingForInput) {
+    terminalElement.addEventListener("mouseup", (event) => {
+      const tapped = pressedAt !== null && event.button === 0 &&
+        Math.hypot(event.clientX - pressedAt.x, event.clientY - pressedAt.y) <= dragDistance;
+      pressedAt = null;
+      if (tapped && this.session && this.session.inKeyMode && this.session.waitingForInput) {
         this.type("\r");
       }
-    });
+    }, true);
     playAgainButton.addEventListener("click", () => this.run());
   }
 
