@@ -15,8 +15,8 @@
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import {
-  launchBrowser, beforeThePage, waitBeyond, screenText, typeText, takeEngineOption,
-  PATIENCE_MILLISECONDS,
+  launchBrowser, beforeThePage, waitBeyond, screenText, typeText, takeEngineOption, runTests,
+  check, failure, PATIENCE_MILLISECONDS,
 } from "./browser.mjs";
 import { Host } from "./static_host.mjs";
 
@@ -26,14 +26,6 @@ const [site] = args;
 if (!site || args.length !== 1) {
   console.error("usage: node tests/web/app_offline_test.mjs [--engine chromium|firefox|webkit] SITE");
   process.exit(2);
-}
-
-class failure extends Error {}
-
-function check(condition, message) {
-  if (!condition) {
-    throw new failure(message);
-  }
 }
 
 // The page keeps the program's transcript (browser.mjs's beforeThePage) from its first run on
@@ -125,47 +117,48 @@ const startUrl = new URL(JSON.parse(readFileSync(join(site, "manifest.webmanifes
   host.url).href;
 const browser = await launchBrowser(engine);
 const starts = [];
-let result = null;
-try {
-  const page = await browser.newPage({
-    url: host.url, viewport: { width: 1000, height: 700 }, origin, cache: false,
-    first: browser.canRunFirst ? { script: beforeThePage, argument: null } : null,
-  });
-  await readable(page);
-  await waitBeyond(page, 0);
-  await workersOffered(page);
-  await workerActive(page);
-  // (WebKit's page keeps its own record of errors, which a reload starts anew.)
-  await faults(page, origin, "first visit");
-  await page.reload();
-  await readable(page);
-  await waitBeyond(page, 0);
-  const state = await controller(page);
-  check(state === "activated", `no service worker controls the page after one reload (${state})`);
-  await faults(page, origin, "online reload");
 
-  await host.stop();
-  await loaded("offline reload", () => page.reload());
-  starts.push(["reload", await playsARoll(page, "offline reload")]);
-  // (In WebKit the driver drives the new page from here on, in the first one's place.)
-  await faults(page, origin, "offline reload");
-  const tab = await loaded("offline start URL", () => page.beside(startUrl));
-  starts.push(["a page of its own at the start URL", await playsARoll(tab, "offline start URL")]);
-  check(await controller(tab) === "activated", "the page at the start URL has no service worker in control");
-  await faults(tab, origin, "offline start URL");
-  result = true;
-} catch (error) {
-  console.log(`FAILED: the app's offline start in ${engine}\n  ` +
-    `${error instanceof failure ? error.message : error.stack}`);
-  result = false;
-} finally {
-  await browser.close();
-  await host.stop();
-}
-for (const [how, milliseconds] of starts) {
-  console.log(`offline start in ${engine} (${how}): first screen ${Math.round(milliseconds)} ms after the load began`);
-}
-if (result) {
-  console.log(`ok: the app started offline in ${engine}: a reload and a page at the start URL played a roll`);
-}
-process.exit(result ? 0 : 1);
+const tests = [
+  ["a service worker controls the app after one reload; with the host stopped, a reload and a " +
+   "page of its own at the start URL show the first screen and play a roll", async () => {
+    const page = await browser.newPage({
+      url: host.url, viewport: { width: 1000, height: 700 }, origin, cache: false,
+      first: browser.canRunFirst ? { script: beforeThePage, argument: null } : null,
+    });
+    await readable(page);
+    await waitBeyond(page, 0);
+    await workersOffered(page);
+    await workerActive(page);
+    // (WebKit's page keeps its own record of errors, which a reload starts anew.)
+    await faults(page, origin, "first visit");
+    await page.reload();
+    await readable(page);
+    await waitBeyond(page, 0);
+    const state = await controller(page);
+    check(state === "activated", `no service worker controls the page after one reload (${state})`);
+    await faults(page, origin, "online reload");
+
+    await host.stop();
+    await loaded("offline reload", () => page.reload());
+    starts.push(["reload", await playsARoll(page, "offline reload")]);
+    // (In WebKit the driver drives the new page from here on, in the first one's place.)
+    await faults(page, origin, "offline reload");
+    const tab = await loaded("offline start URL", () => page.beside(startUrl));
+    starts.push(["a page of its own at the start URL", await playsARoll(tab, "offline start URL")]);
+    check(await controller(tab) === "activated", "the page at the start URL has no service worker in control");
+    await faults(tab, origin, "offline start URL");
+  }],
+];
+
+const status = await runTests(tests, {
+  summary: engine,
+  async close() {
+    await browser.close();
+    await host.stop();
+    for (const [how, milliseconds] of starts) {
+      console.log(`offline start in ${engine} (${how}): first screen ${Math.round(milliseconds)} ms ` +
+        "after the load began");
+    }
+  },
+});
+process.exit(status);
