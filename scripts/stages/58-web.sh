@@ -18,7 +18,9 @@
 # Then the web app (tests/web/app_test.mjs, Chromium over the DevTools protocol): two releases
 # of it, made from the same page with two versions, hosted by the test from 127.0.0.1 under a
 # sub-path; installed, started offline, updated, cut short, cleared, and in a standalone window
-# at a phone's sizes under Xvfb.
+# at a phone's sizes under Xvfb. Then the app's offline start in each engine through the engine
+# layer (tests/web/app_offline_test.mjs): a worker in control after one reload, and with the
+# host stopped a reload and a page at the start URL play a roll.
 # shellcheck shell=bash
 . "$(dirname "${BASH_SOURCE[0]}")/../stage_alone.sh"
 
@@ -69,6 +71,15 @@ else
     echo "chromium: the web app tests FAILED"
     web_failed+=("chromium web app")
 fi
+for engine in chromium firefox webkit; do
+    started=$SECONDS
+    if timeout 300 node tests/web/app_offline_test.mjs --engine "$engine" build/web-app/first; then
+        echo "$engine: the web app's offline start passed ($((SECONDS - started)) s)"
+    else
+        echo "$engine: the web app's offline start FAILED"
+        web_failed+=("$engine web app offline")
+    fi
+done
 if [ ${#web_failed[@]} -gt 0 ]; then
     echo "the web page failed in: ${web_failed[*]}" >&2
     exit 1

@@ -16,10 +16,10 @@
 // the screenshots of the phone's screens.
 import { spawn } from "node:child_process";
 import { createHash } from "node:crypto";
-import { cpSync, mkdtempSync, readFileSync, rmSync, statSync, existsSync } from "node:fs";
-import { createServer } from "node:http";
+import { cpSync, mkdtempSync, readFileSync, rmSync, existsSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { extname, join, normalize, resolve, sep } from "node:path";
+import { join, resolve } from "node:path";
+import { Host } from "./static_host.mjs";
 import { createRequire } from "node:module";
 import * as watched from "./browser.mjs";
 import {
@@ -52,8 +52,6 @@ if (!pagePath) {
   console.error("usage: node tests/web/app_test.mjs SITE SECOND_SITE PAGE_HTML");
   process.exit(2);
 }
-// A host that puts the folder somewhere below its root.
-const SUB_PATH = "/players/table 2/dice/";
 // An iPhone 13/14's screen and the parts of it that the notch and home indicator take.
 const PORTRAIT = { width: 390, height: 844, insets: { top: 47, bottom: 34, left: 0, right: 0 } };
 const LANDSCAPE = { width: 844, height: 390, insets: { top: 0, bottom: 21, left: 47, right: 47 } };
@@ -61,75 +59,6 @@ const LANDSCAPE = { width: 844, height: 390, insets: { top: 0, bottom: 21, left:
 
 const versionOf = (site) =>
   /<meta name="dice-version" content="([^"]*)">/.exec(readFileSync(join(site, "index.html"), "utf8"))?.[1];
-
-// --- the host ------------------------------------------------------------------------------
-const types = {
-  ".html": "text/html; charset=utf-8", ".js": "text/javascript; charset=utf-8",
-  ".webmanifest": "application/manifest+json", ".png": "image/png", ".svg": "image/svg+xml",
-};
-
-// A static host serving `root` under SUB_PATH: what it has, with `max-age=600`, and 404 for
-// the rest. `root` may change under it (an upload); stop() takes it off the network, every open
-// connection with it, and start() brings it back at the same address.
-class Host {
-  constructor(root) {
-    this.root = root;
-    this.sockets = new Set();
-    this.port = 0;
-    this.server = null;
-  }
-
-  get url() {
-    return `http://127.0.0.1:${this.port}${encodeURI(SUB_PATH)}`;
-  }
-
-  answer(request, response) {
-    const path = decodeURIComponent(new URL(request.url, "http://host").pathname);
-    let file = null;
-    if (path.startsWith(SUB_PATH) && request.method === "GET") {
-      const relative = normalize(path.slice(SUB_PATH.length) || "index.html");
-      if (!relative.startsWith("..") && !relative.startsWith(sep)) {
-        file = join(this.root, relative);
-      }
-    }
-    if (file === null || !existsSync(file) || !statSync(file).isFile()) {
-      response.writeHead(404, { "Content-Type": "text/plain" });
-      response.end("not found");
-      return;
-    }
-    response.writeHead(200, {
-      "Content-Type": types[extname(file)] ?? "application/octet-stream",
-      "Cache-Control": "max-age=600",
-    });
-    response.end(readFileSync(file));
-  }
-
-  async start() {
-    this.server = createServer((request, response) => this.answer(request, response));
-    this.server.on("connection", (socket) => {
-      this.sockets.add(socket);
-      socket.on("close", () => this.sockets.delete(socket));
-    });
-    await new Promise((done, fail) => {
-      this.server.once("error", fail);
-      this.server.listen(this.port, "127.0.0.1", done);
-    });
-    this.port = this.server.address().port;
-    return this;
-  }
-
-  async stop() {
-    if (!this.server) {
-      return;
-    }
-    const closed = new Promise((done) => this.server.close(done));
-    for (const socket of this.sockets) {
-      socket.destroy();
-    }
-    await closed;
-    this.server = null;
-  }
-}
 
 // A copy of a site that lacks one file, as an upload cut short leaves it.
 function withoutFile(site, missing) {

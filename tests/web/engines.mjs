@@ -11,6 +11,9 @@
 //   Content-Security-Policy refuses them and its violation reports and the resource timing
 //   entries are what is counted.
 // - scripts before the page's own (canRunFirst): not in WebKit.
+// - the HTTP cache (`cache: false`, for a hosted page): passed by in Chromium and Firefox;
+//   WebDriver has no command for it, and MiniBrowser's automation session was not seen to
+//   serve a new page from it.
 // - page errors: the engine's own reports of uncaught errors and console errors in Chromium and
 //   Firefox; WebKit's driver has no console, so there the page collects them itself
 //   (window.onerror, unhandledrejection, securitypolicyviolation) from the moment the page has
@@ -181,8 +184,16 @@ async function launchPuppeteer(engine) {
   };
 }
 
-async function newPuppeteerPage(engine, browser, { url, viewport, touch = false, first = null }) {
+// `origin`: an http origin whose requests go through as well (a hosted page's own, where its
+// service worker must see them); the rest are refused all the same. `cache: false`: the page's
+// requests pass by the browser's HTTP cache, as when what a host let it keep has gone stale.
+async function newPuppeteerPage(engine, browser, options) {
   const context = await browser.createBrowserContext();
+  return puppeteerPage(engine, context, options, () => context.close());
+}
+
+async function puppeteerPage(engine, context, options, close) {
+  const { url, viewport, touch = false, first = null, origin = null, cache = true } = options;
   const page = await context.newPage();
   page.setDefaultTimeout(PATIENCE_MILLISECONDS);
   const requests = [];
@@ -194,9 +205,12 @@ async function newPuppeteerPage(engine, browser, { url, viewport, touch = false,
     }
   });
   await page.setRequestInterception(true);
+  if (!cache) {
+    await page.setCacheEnabled(false);
+  }
   page.on("request", (request) => {
     const address = request.url();
-    if (address === url || address.startsWith("data:")) {
+    if (address === url || address.startsWith("data:") || (origin !== null && address.startsWith(`${origin}/`))) {
       request.continue();
     } else {
       requests.push(address);
@@ -269,7 +283,11 @@ async function newPuppeteerPage(engine, browser, { url, viewport, touch = false,
       await page.mouse.move(to.x, to.y, { steps });
       await page.mouse.up();
     },
-    close: () => context.close(),
+    reload: () => page.reload(),
+    // A page of its own beside this one, in the same profile (its storage, its service
+    // workers), opened at `address` as a player opens a new tab there.
+    beside: (address) => puppeteerPage(engine, context, { ...options, url: address }, () => page.close()),
+    close,
   };
 }
 
@@ -481,7 +499,9 @@ const X_KEYS = {
   Shift: "shift", Control: "ctrl", Alt: "alt", Meta: "super", " ": "space",
 };
 
-async function newWebKitPage(driver, x, { url, viewport }) {
+// `origin` needs nothing here: the page's own Content-Security-Policy is what refuses requests.
+async function newWebKitPage(driver, x, options) {
+  const { url, viewport } = options;
   const { Command } = require("selenium-webdriver/lib/command");
   const run = (script, argument) =>
     driver.executeScript(`return (${script}).apply(null, arguments);`, argument ?? null);
@@ -632,6 +652,16 @@ async function newWebKitPage(driver, x, { url, viewport }) {
     readClipboard() {
       const read = spawnSync("xclip", ["-o", "-selection", "clipboard"], { env: x.environment, encoding: "utf8" });
       return read.stdout;
+    },
+    async reload() {
+      await driver.navigate().refresh();
+      await run(collect);
+    },
+    // A new tab of MiniBrowser's (its web context: the same storage and service workers),
+    // which the driver then drives in this one's place.
+    async beside(address) {
+      await driver.switchTo().newWindow("tab");
+      return newWebKitPage(driver, x, { ...options, url: address });
     },
     async close() {
       await driver.get("about:blank");
