@@ -15,7 +15,7 @@
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import {
-  launchBrowser, beforeThePage, waitBeyond, screenText, typeText, takeEngineOption, runTests,
+  launchBrowser, beforeThePage, waitBeyond, playsARoll as playsARollIn, takeEngineOption, runTests,
   check, failure, PATIENCE_MILLISECONDS,
 } from "./browser.mjs";
 import { Host } from "./static_host.mjs";
@@ -36,26 +36,10 @@ async function readable(page) {
   await page.evaluate(beforeThePage, null);
 }
 
-// The first screen, then the menu, then a percentile roll: the app plays. Returns when the
-// first screen was drawn, in milliseconds after the page began to load.
+// The first screen, then the menu, then a percentile roll: the app plays.
 async function playsARoll(page, where) {
   await readable(page);
-  let now = await waitBeyond(page, 0).catch(async (error) => {
-    const shown = await page.evaluate(() => `${document.title}: ${document.body?.innerText ?? ""}`);
-    throw new failure(`${where}: the first screen did not come (${error.message.split(";")[0]}); ` +
-      `the page shows ${JSON.stringify(shown.slice(0, 300))}`);
-  });
-  check(now.state === "key", `${where}: the first screen did not come: ${await screenText(page)}`);
-  const firstScreen = await page.evaluate(() => window.dice.firstScreenAt);
-  check(typeof firstScreen === "number", `${where}: the page gives no time of its first screen`);
-  for (const [keys, kind] of [["\n", "key"], ["\n", "answer"], ["8\n", "key"]]) {
-    await typeText(page, keys);
-    now = await waitBeyond(page, now.waits);
-    check(now.state === kind, `${where}: expected the program to wait for ${kind}, after:\n` +
-      now.transcript.slice(-300));
-  }
-  check(now.transcript.includes("You Rolled A "), `${where}: no roll:\n${now.transcript.slice(-300)}`);
-  return firstScreen;
+  return playsARollIn(page, where);
 }
 
 // Whether the engine gives the page service workers at all, and why not when it does not.

@@ -44,8 +44,6 @@ function engineView(page) {
   };
 }
 const waitBeyond = (page, waits) => watched.waitBeyond(engineView(page), waits);
-const screenText = (page) => watched.screenText(engineView(page));
-const typeText = (page, text) => watched.typeText(engineView(page), text);
 
 const [firstSite, secondSite, pagePath] = process.argv.slice(2);
 if (!pagePath) {
@@ -115,21 +113,8 @@ async function withApp(root, body) {
   }
 }
 
-// The first screen, then the menu, then a percentile roll: the app plays. Returns how long the
-// first screen took from the start of the page's load.
-async function playsARoll(page, where) {
-  let now = await waitBeyond(page, 0);
-  check(now.state === "key", `${where}: the first screen did not come: ${await screenText(page)}`);
-  const firstScreen = await page.evaluate(() => window.dice.firstScreenAt);
-  for (const [keys, kind] of [["\n", "key"], ["\n", "answer"], ["8\n", "key"]]) {
-    await typeText(page, keys);
-    now = await waitBeyond(page, now.waits);
-    check(now.state === kind, `${where}: expected the program to wait for ${kind}, after:\n` +
-      now.transcript.slice(-300));
-  }
-  check(now.transcript.includes("You Rolled A "), `${where}: no roll:\n${now.transcript.slice(-300)}`);
-  return firstScreen;
-}
+// The first screen, then the menu, then a percentile roll: the app plays.
+const playsARoll = (page, where) => watched.playsARoll(engineView(page), where);
 
 // A promise of the page's, given PATIENCE_MILLISECONDS: a page that never gets there fails.
 async function within(promise, what) {
@@ -262,6 +247,9 @@ const tests = [
       const startUrl = new URL(JSON.parse(readFileSync(join(firstSite, "manifest.webmanifest"))).start_url,
         host.url).href;
       await host.stop();
+      // Nothing from the browser's HTTP cache, which would give the app's files for the host's
+      // ten minutes, worker or no worker: what plays now is what the worker kept.
+      await (await context.newCDPSession(page)).send("Network.clearBrowserCache");
       await page.reload();
       offlineStarts.push(["reload", await playsARoll(page, "offline reload")]);
       const tab = await context.newPage();

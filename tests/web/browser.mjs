@@ -248,6 +248,28 @@ export function cellBox(page) {
   });
 }
 
+// The first screen, then the menu, then a percentile roll: the page plays (a hosted app's
+// tests ask this of every start). Returns when the first screen was drawn, in milliseconds
+// after the page began to load.
+export async function playsARoll(page, where) {
+  let now = await waitBeyond(page, 0).catch(async (error) => {
+    const shown = await page.evaluate(() => `${document.title}: ${document.body?.innerText ?? ""}`);
+    throw new failure(`${where}: the first screen did not come (${error.message.split(";")[0]}); ` +
+      `the page shows ${JSON.stringify(shown.slice(0, 300))}`);
+  });
+  check(now.state === "key", `${where}: the first screen did not come: ${await screenText(page)}`);
+  const firstScreen = await page.evaluate(() => window.dice.firstScreenAt);
+  check(typeof firstScreen === "number", `${where}: the page gives no time of its first screen`);
+  for (const [keys, kind] of [["\n", "key"], ["\n", "answer"], ["8\n", "key"]]) {
+    await typeText(page, keys);
+    now = await waitBeyond(page, now.waits);
+    check(now.state === kind, `${where}: expected the program to wait for ${kind}, after:\n` +
+      now.transcript.slice(-300));
+  }
+  check(now.transcript.includes("You Rolled A "), `${where}: no roll:\n${now.transcript.slice(-300)}`);
+  return firstScreen;
+}
+
 // A failed check of a test: reported by its message alone, where any other error is reported
 // with its stack.
 export class failure extends Error {}
