@@ -66,9 +66,14 @@ export async function openPage(browser, pagePath,
 }
 
 // Waits until the page's `run`th run (1 for the first a test sees) waits for input.
-export function waitForRun(page, run) {
-  return page.waitFor((wanted) => window.dice.runs === wanted && window.dice.state !== "",
-    run + page.runsBefore);
+export async function waitForRun(page, run) {
+  await page.waitFor((wanted) => window.dice.runs === wanted && window.dice.state !== "",
+    run + page.runsBefore).catch(async (error) => {
+    const now = await progress(page).catch(() => null);
+    throw new Error(`run ${run} did not start: ${error.message.split("\n")[0]}; the page is at ` +
+      `${JSON.stringify(now && { ...now, transcript: now.transcript.slice(-160) })}, its errors ` +
+      `${JSON.stringify(await page.errors().catch(() => null))}`);
+  });
 }
 
 export function fileUrl(path) {

@@ -735,7 +735,7 @@ const tests = [
     const pauseKeys = ["Enter", "ArrowDown", "F3", "x", "tap"];
     await withPage({}, async (opened) => {
       const { page } = opened;
-            let now = await first(page);
+      let now = await first(page);
       // What was typed on the screen so far, where it was typed: [offset, text].
       let echoes = [];
       const seen = { answers: 0, pauses: 0, runs: 1 };
