@@ -13,7 +13,7 @@ namespace console {
 // browser. One source file per platform defines it. Only one should exist at a time: it owns
 // the console's process-wide set-up (the terminal's modes, the signal handlers).
 class standard_device final : public device {
-public:
+  public:
     standard_device();
     ~standard_device() override;
 
@@ -29,7 +29,7 @@ public:
     // to end with, where it is still alive to do so.
     int end_after_output_failure(const output_failed& failure);
 
-private:
+  private:
     bool input_is_terminal_ = false;
     bool output_is_terminal_ = false;
     bool clear_with_escape_sequences_ = false;

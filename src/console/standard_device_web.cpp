@@ -89,10 +89,10 @@ void standard_device::wait_for_key() {
     } else if (received != 1) {
         return;
     }
-    typed_ahead_.read_rest_of_key(
-        static_cast<unsigned char>(key), most_typed_ahead, [](char* buffer, std::size_t size) {
-            return read_input(buffer, size, key_bytes_gap_milliseconds);
-        });
+    typed_ahead_.read_rest_of_key(static_cast<unsigned char>(key), most_typed_ahead,
+                                  [](char* buffer, std::size_t size) {
+                                      return read_input(buffer, size, key_bytes_gap_milliseconds);
+                                  });
 }
 
 void standard_device::clear_screen() {

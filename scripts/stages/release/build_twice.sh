@@ -24,7 +24,7 @@ echo "released twice: $deb, ${cross_debs[*]}, ${linux_tarballs[*]}, $zip, $web_p
 
 # --- the files and their checksums, the same bytes from both runs -----------------------------
 for dist in "$first/dist" "$second/dist"; do
-    listed=$(cd "$dist" && ls -A | LC_ALL=C sort | tr '\n' ' ')
+    listed=$(find "$dist" -mindepth 1 -maxdepth 1 -printf '%f\n' | LC_ALL=C sort | tr '\n' ' ')
     expected=$(printf '%s\n' SHA256SUMS "$deb" "$zip" "$web_page" "$web_app" "$tarball" "${cross_debs[@]}" "${linux_tarballs[@]}" |
         LC_ALL=C sort | tr '\n' ' ')
     [ "$listed" = "$expected" ] || fail "$dist holds '$listed', expected '$expected'"

@@ -16,7 +16,7 @@ for file in icons/apple-touch-icon.png icons/dice-192.png icons/dice-512.png \
 done
 [ "$listed" = "$expected_listing" ] || fail "$web_app holds '$listed', expected '$expected_listing'"
 removed=$(diff "$dist/$web_page" "$app/index.html" | grep '^<' || true)
-[ "$(grep -c '' <<<"$removed")" -eq 1 ] && grep -q 'Content-Security-Policy' <<<"$removed" ||
+{ [ "$(grep -c '' <<<"$removed")" -eq 1 ] && grep -q 'Content-Security-Policy' <<<"$removed"; } ||
     fail "the app's index.html differs from $web_page beyond its policy and head: $removed"
 grep -q "<meta name=\"dice-version\" content=\"$version\">" "$app/index.html" ||
     fail "the app's index.html is not of version $version"
