@@ -85,7 +85,11 @@ path_entries() {
 }
 
 installed_files_are() {
-    if diff -r "$work/expected-$1/dice" "$folder" >"$work/diff" 2>&1; then
+    local names
+    names=$(ls "$folder" 2>&1 | tr '\n' ' ')
+    if [ "$names" != "LICENSE.txt MANUAL.txt README.txt dice.exe " ]; then
+        fail "$2: C:\\Program Files\\dice holds '$names', not dice.exe and its three texts"
+    elif diff -r "$work/expected-$1/dice" "$folder" >"$work/diff" 2>&1; then
         pass "$2: C:\\Program Files\\dice holds the files of $1: $(ls "$folder" | tr '\n' ' ')"
     else
         fail "$2: C:\\Program Files\\dice does not hold the files of $1: $(cat "$work/diff")"
