@@ -10,7 +10,7 @@
 #   one after it. With them, it checks those (for instance ones with a part taken out, where it
 #   must fail); LATER_MSI must hold a later version than EARLIER_MSI.
 set -uo pipefail
-cd "$(dirname "$0")/../.."
+cd "$(dirname "$0")/../.." || exit 1
 . scripts/lib.sh
 
 exe=$1 icon=$2
