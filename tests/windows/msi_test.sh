@@ -77,6 +77,13 @@ dice_entries() {
         awk '/^HKEY/ { key = $0 } $1 == "DisplayName" && $3 == "dice" && NF == 3 { print key }'
 }
 
+# per_machine: dice is registered as installed for all users (by the system account's SID,
+# S-1-5-18), not for the user who ran msiexec.
+per_machine() {
+    wine_ reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Installer\UserData\S-1-5-18\Products' /s \
+        2>/dev/null | tr -d '\r' | awk '$1 == "DisplayName" && $3 == "dice" && NF == 3' | grep -q .
+}
+
 # path_entries: the system Path's folders, as Windows keeps it in the registry, one a line.
 # Wine's msiexec leaves the separator of an entry that it removes (;; where it was): an empty
 # entry, which Windows passes over, and so does this.
@@ -153,6 +160,11 @@ else
 fi
 
 the_entry_is "$earlier_version" install
+if per_machine; then
+    pass "install: for all users (S-1-5-18)"
+else
+    fail "install: not installed for all users: no product dice under UserData\\S-1-5-18"
+fi
 path=$(path_entries)
 if [ "$path" = "$path_before"$'\n''C:\Program Files\dice\' ]; then
     pass "install: the system Path ends with C:\\Program Files\\dice\\"

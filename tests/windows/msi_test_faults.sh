@@ -4,13 +4,14 @@
 # with the words that name that part. Not part of the suite (a dozen installs under Wine take
 # a quarter of an hour): run it by hand after changing scripts/make-msi or msi_test.sh.
 #
-# usage: msi_test_faults.sh DICE_EXE ICON
+# usage: msi_test_faults.sh DICE_EXE ICON [WORDS]
+#   With WORDS, only the faults whose query holds them.
 set -uo pipefail
 cd "$(dirname "$0")/../.." || exit 1
 . scripts/lib.sh
 ensure_packages wixl msitools faketime wine wine64 liblnk-utils || exit 1
 
-exe=$1 icon=$2
+exe=$1 icon=$2 only=${3:-}
 work=$(mktemp -d "${TMPDIR:-/tmp}/dice-msi-faults.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 earlier_version=$(project_version)
@@ -24,24 +25,25 @@ done
 
 # Each fault: the words the test must fail with, then the queries that make it.
 faults=(
-    "does not hold the files of|DELETE FROM \`File\` WHERE \`File\` = 'MANUAL.txt'"
+    "not dice.exe and its three texts|DELETE FROM \`File\` WHERE \`File\` = 'MANUAL.txt'"
     "not one shortcut dice.lnk|DELETE FROM \`Shortcut\`"
     "the shortcut's icon|UPDATE \`Shortcut\` SET \`Icon_\` = ''"
     "DisplayIcon is ''|DELETE FROM \`Registry\` WHERE \`Name\` = 'DisplayIcon'"
     "NoModify is ''|DELETE FROM \`Property\` WHERE \`Property\` = 'ARPNOMODIFY'"
     "NoRepair is ''|DELETE FROM \`Property\` WHERE \`Property\` = 'ARPNOREPAIR'"
     "install: the system Path is|DELETE FROM \`Environment\`"
-    "uninstall: the system Path is|UPDATE \`Environment\` SET \`Name\` = '=*Path'"
+    "uninstall: the system Path is|DELETE FROM \`InstallExecuteSequence\` WHERE \`Action\` = 'RemoveEnvironmentStrings'"
     "the installed dice.exe does not play|DELETE FROM \`File\` WHERE \`File\` = 'dice.exe'"
     "upgrade: not one uninstall entry|DELETE FROM \`Upgrade\`"
     "downgrade: msiexec installed|DELETE FROM \`LaunchCondition\`"
     "uninstall: left behind|DELETE FROM \`InstallExecuteSequence\` WHERE \`Action\` = 'RemoveFiles'"
-    "does not hold the files of|UPDATE \`Directory\` SET \`DefaultDir\` = 'dice-files' WHERE \`Directory\` = 'INSTALLDIR'"
-    "not one uninstall entry|DELETE FROM \`Property\` WHERE \`Property\` = 'ALLUSERS'"
+    "not dice.exe and its three texts|UPDATE \`Directory\` SET \`DefaultDir\` = 'dice-files' WHERE \`Directory\` = 'INSTALLDIR'"
+    "not installed for all users|DELETE FROM \`Property\` WHERE \`Property\` = 'ALLUSERS'"
 )
 missed=0
 for fault in "${faults[@]}"; do
     words=${fault%%|*} query=${fault#*|}
+    [[ $query == *"$only"* ]] || continue
     for version in "$earlier_version" "$later_version"; do
         cp "$work/$version.msi" "$work/broken-$version.msi"
         msibuild "$work/broken-$version.msi" -q "$query" || exit 1
@@ -59,4 +61,4 @@ for fault in "${faults[@]}"; do
     fi
 done
 [ "$missed" -eq 0 ] || { echo "msi_test_faults: $missed faults missed" >&2; exit 1; }
-echo "msi_test_faults: the test caught all ${#faults[@]} faults"
+echo "msi_test_faults: the test caught every fault tried"
