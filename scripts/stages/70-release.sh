@@ -2,8 +2,10 @@
 # HEAD in two folders, at two different times, with another time zone and umask the second
 # time. Then checks that both runs gave the same bytes, and what a user gets from them: the
 # Debian package by lintian and hardening-check, unpacked (nothing is installed into the
-# machine) and played; the Windows zip unpacked and its dice.exe played under Wine; the source
-# tarball unpacked, built with the README's commands and played, and installed under a prefix;
+# machine) and played; the Windows zip unpacked and its dice.exe played under Wine; the Windows
+# installer's files compared with the zip's, and the installer installed, upgraded and removed
+# under Wine's msiexec; the source tarball unpacked, built with the README's commands and
+# played, and installed under a prefix;
 # the web page opened from disk in chromium, cut off from every network, and played; the web
 # app unpacked, served from 127.0.0.1, installed and started offline in chromium.
 # The files for other machines have sections of their own at the end: the ARM packages
@@ -15,7 +17,7 @@
 . "$(dirname "${BASH_SOURCE[0]}")/../stage_alone.sh"
 
 ensure_packages git lintian devscripts wine wine64 python3 python3-pefile unzip groff-base \
-    man-db bsdextrautils qemu-user-static file binutils desktop-file-utils icoutils chromium
+    wixl msitools faketime liblnk-utils man-db bsdextrautils qemu-user-static file binutils desktop-file-utils icoutils chromium
 ensure_node
 
 # The release is built from the commit checked out, which an unpacked source tarball lacks.
@@ -55,6 +57,7 @@ version=$(project_version HEAD)
 [ -n "$version" ] || fail "no VERSION in the project() call of CMakeLists.txt"
 deb="dice_${version}_$(dpkg --print-architecture).deb"
 zip="dice-$version-win64.zip"
+msi="dice-$version-win64.msi"
 web_page="dice-$version-web.html"
 web_app="dice-$version-web-app.zip"
 tarball="dice-$version.tar.gz"
@@ -88,6 +91,8 @@ release="$(dirname "${BASH_SOURCE[0]}")/release"
 . "$release/windows_zip.sh"
 # shellcheck source=scripts/stages/release/windows_texts.sh
 . "$release/windows_texts.sh"
+# shellcheck source=scripts/stages/release/windows_msi.sh
+. "$release/windows_msi.sh"
 # shellcheck source=scripts/stages/release/source_tarball.sh
 . "$release/source_tarball.sh"
 # shellcheck source=scripts/stages/release/arm_packages.sh

@@ -20,12 +20,12 @@ clone_head "$second"
 (cd "$first" && quietly scripts/release)
 # A run takes a minute or more, so the second one starts well after the first one's times.
 (cd "$second" && umask 077 && TZ=Pacific/Auckland quietly scripts/release)
-echo "released twice: $deb, ${cross_debs[*]}, ${linux_tarballs[*]}, $zip, $web_page, $web_app, $tarball"
+echo "released twice: $deb, ${cross_debs[*]}, ${linux_tarballs[*]}, $zip, $msi, $web_page, $web_app, $tarball"
 
 # --- the files and their checksums, the same bytes from both runs -----------------------------
 for dist in "$first/dist" "$second/dist"; do
     listed=$(find "$dist" -mindepth 1 -maxdepth 1 -printf '%f\n' | LC_ALL=C sort | tr '\n' ' ')
-    expected=$(printf '%s\n' SHA256SUMS "$deb" "$zip" "$web_page" "$web_app" "$tarball" "${cross_debs[@]}" "${linux_tarballs[@]}" |
+    expected=$(printf '%s\n' SHA256SUMS "$deb" "$zip" "$msi" "$web_page" "$web_app" "$tarball" "${cross_debs[@]}" "${linux_tarballs[@]}" |
         LC_ALL=C sort | tr '\n' ' ')
     [ "$listed" = "$expected" ] || fail "$dist holds '$listed', expected '$expected'"
     (cd "$dist" && quietly sha256sum --strict -c SHA256SUMS)
@@ -33,7 +33,7 @@ for dist in "$first/dist" "$second/dist"; do
     others=$(find "$dist" -mindepth 1 -maxdepth 1 ! -name SHA256SUMS -printf '%f\n' | LC_ALL=C sort | tr '\n' ' ')
     [ "$summed" = "$others" ] || fail "$dist/SHA256SUMS sums '$summed', not every other file: '$others'"
 done
-for file in "$deb" "$zip" "$web_page" "$web_app" "$tarball" SHA256SUMS "${cross_debs[@]}" "${linux_tarballs[@]}"; do
+for file in "$deb" "$zip" "$msi" "$web_page" "$web_app" "$tarball" SHA256SUMS "${cross_debs[@]}" "${linux_tarballs[@]}"; do
     cmp "$first/dist/$file" "$second/dist/$file" ||
         fail "$file differs between two runs from the same commit"
 done
