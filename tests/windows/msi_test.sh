@@ -47,6 +47,7 @@ texts() {
 if [ $# -ge 4 ]; then
     earlier=$3 later=$4
 else
+    # shellcheck disable=SC2119 # the work tree's version, so no revision is passed
     earlier_version=$(project_version)
     later_version=$(awk -F. '{ print $1 "." $2 "." $3 + 1 }' <<<"$earlier_version")
     earlier="$work/dice-$earlier_version-win64.msi" later="$work/dice-$later_version-win64.msi"
@@ -93,11 +94,11 @@ path_entries() {
 
 installed_files_are() {
     local names
-    names=$(ls "$folder" 2>&1 | tr '\n' ' ')
+    names=$(find "$folder" -mindepth 1 -maxdepth 1 -printf '%f\n' 2>&1 | LC_ALL=C sort | tr '\n' ' ')
     if [ "$names" != "LICENSE.txt MANUAL.txt README.txt dice.exe " ]; then
         fail "$2: C:\\Program Files\\dice holds '$names', not dice.exe and its three texts"
     elif diff -r "$work/expected-$1/dice" "$folder" >"$work/diff" 2>&1; then
-        pass "$2: C:\\Program Files\\dice holds the files of $1: $(ls "$folder" | tr '\n' ' ')"
+        pass "$2: C:\\Program Files\\dice holds the files of $1: $names"
     else
         fail "$2: C:\\Program Files\\dice does not hold the files of $1: $(cat "$work/diff")"
     fi
@@ -166,6 +167,7 @@ else
     fail "install: not installed for all users: no product dice under UserData\\S-1-5-18"
 fi
 path=$(path_entries)
+# shellcheck disable=SC1003 # the backslashes are the Windows path's own, the quote ends it
 if [ "$path" = "$path_before"$'\n''C:\Program Files\dice\' ]; then
     pass "install: the system Path ends with C:\\Program Files\\dice\\"
 else

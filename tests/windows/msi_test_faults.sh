@@ -14,6 +14,7 @@ ensure_packages wixl msitools faketime wine wine64 liblnk-utils || exit 1
 exe=$1 icon=$2 only=${3:-}
 work=$(mktemp -d "${TMPDIR:-/tmp}/dice-msi-faults.XXXXXX")
 trap 'rm -rf "$work"' EXIT
+# shellcheck disable=SC2119 # the work tree's version, so no revision is passed
 earlier_version=$(project_version)
 later_version=$(awk -F. '{ print $1 "." $2 "." $3 + 1 }' <<<"$earlier_version")
 for version in "$earlier_version" "$later_version"; do

@@ -16,8 +16,9 @@ for text in README.txt MANUAL.txt; do
     grep -q 'Ctrl-Z then Enter' "$scratch/windows-text" || fail "$text does not say that Ctrl-Z then Enter ends the input"
     grep -q 'Ctrl-C' "$scratch/windows-text" || fail "$text does not say what Ctrl-C does"
     grep -q 'dice-'"$version"'-win64\|dice\.exe' "$scratch/windows-text" || fail "$text does not name dice.exe"
-    grep -q 'win64\.msi' "$scratch/windows-text" && grep -q 'msiexec /x' "$scratch/windows-text" ||
+    if ! grep -q 'win64\.msi' "$scratch/windows-text" || ! grep -q 'msiexec /x' "$scratch/windows-text"; then
         fail "$text does not say how to install and uninstall dice with the installer"
+    fi
     # What a Windows user never meets in a console: Ctrl-D as the end of the input, signals and
     # their exit statuses, job control, the terminal's modes, and Linux's commands and folders.
     # The section on the web page speaks of the page's own terminal, the same on every system,
