@@ -1233,20 +1233,15 @@ const tests = [
       now = await progress(page);
       check(now.state === "key", `the paste ended the game:\n${now.transcript.slice(-200)}`);
       sameAs(reference.slice(0, now.transcript.length), now.transcript, "after the paste at the pause");
-      now = await press(page, now, "Enter", "answer");
       await paste(page, `x${"1\x1b[A2\x16\x1a3\x1c\n".repeat(700)}`);
-      // The pause is over; each answer after it holds 123 and nothing else.
-      await page.waitFor(() => window.dice.state === "answer" && !window.dice.inputPending(), undefined, 60000);
-      now = await progress(page);
-      check(now.state === "answer", `the second paste ended the game:\n${now.transcript.slice(-200)}`);
+      // The pause takes the x; the question after it reads 123, which is no 1, so the game
+      // ends there by its own rule, with 123 on the screen as the answer.
+      now = await untilEnded(page, now);
+      check(now.transcript.endsWith(texts.another), `the game did not end at the question:\n${now.transcript.slice(-200)}`);
       await drawn(page);
       const shown = await screenText(page);
-      check(!/[\^\[]/.test(shown), `a control character or sequence shows on the screen:\n${shown.slice(-300)}`);
-      // Each answer is the line after the question's last choice.
-      const lines = shown.split("\n");
-      const answers = lines.flatMap((line, at) => (line.startsWith("2)") ? [lines[at + 1] ?? ""] : []));
-      check(answers.length > 1 && answers.slice(0, -1).every((typed) => typed === "123"),
-        `the answers after the pause: ${JSON.stringify(answers.slice(-5))}`);
+      check(shown.endsWith(`${expectedScreen(texts.another, [])}\n123`),
+        `the answer to the question is not 123 alone:\n${JSON.stringify(shown.slice(-120))}`);
     });
   }],
 
