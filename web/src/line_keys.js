@@ -41,11 +41,24 @@ export function keysForLineEditing(text, oneKey = true) {
 const lineEndAt = /[\r\n]/;
 
 // The part of `text` that goes to a line being edited now, judged, up to and including its
-// first line end (after it, the program may be at a pause), and the rest, not yet judged.
-export function linePieces(text, oneKey) {
+// first line end (after it, the program may be at a pause) and at most about `most`
+// characters (a long paste is judged a piece at a time, never inside an escape sequence), and
+// the rest, not yet judged.
+export function linePieces(text, oneKey, most = Infinity) {
+  const end = (text.length > most ? text.slice(0, most) : text).search(lineEndAt);
+  let length = end < 0 ? text.length : end + 1;
+  if (length > most) {
+    const escape = text.lastIndexOf("\x1b", most);
+    length = escape > most - 64 && escape > 0 ? escape : most;
+  }
+  const now = text.slice(0, length);
+  return { line: keysForLineEditing(now, oneKey), rest: text.slice(length) };
+}
+
+// `text` from its first line end on: what still matters of a paste once its line is full.
+export function fromLineEnd(text) {
   const end = text.search(lineEndAt);
-  const now = end < 0 ? text : text.slice(0, end + 1);
-  return { line: keysForLineEditing(now, oneKey), rest: text.slice(now.length) };
+  return end < 0 ? "" : text.slice(end);
 }
 
 // Characters a terminal would take as signals (Ctrl-C, Ctrl-\, Ctrl-Z): in text longer than a
@@ -64,14 +77,17 @@ function firstKey(text) {
     return "";
   }
   if (graphemes) {
-    return graphemes.segment(text)[Symbol.iterator]().next().value.segment;
+    return graphemes.segment(text.slice(0, longestKey))[Symbol.iterator]().next().value.segment;
   }
   return String.fromCodePoint(text.codePointAt(0));
 }
 
+// No key press sends more characters than this (an emoji of several joined ones is longest).
+const longestKey = 64;
+
 // Whether `text` is one key, as a key press sends it.
 export function isOneKey(text) {
-  return text !== "" && firstKey(text) === text;
+  return text !== "" && text.length <= longestKey && firstKey(text) === text;
 }
 
 // What a pause takes of `text`: a key press whole; of a longer text its first key, the rest

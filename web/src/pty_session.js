@@ -18,7 +18,7 @@
 // of a newer Emscripten, and without its worker mode, which needs SharedArrayBuffer and so a
 // page served with cross-origin isolation headers: a file opened from disk has none.
 import { openpty, Flags } from "xterm-pty";
-import { linePieces, keyForPause } from "./line_keys.js";
+import { linePieces, keyForPause, fromLineEnd } from "./line_keys.js";
 
 // As a Linux terminal does: a line being edited holds at most this many bytes, and what is
 // typed past it is dropped until Enter or an erase, so that a pasted megabyte without a line
@@ -171,9 +171,14 @@ export class PtySession {
       if (raw) {
         this.toDiscipline(piece);
       } else {
+        // One hand-over per piece: the discipline echoes a piece at once, not byte by byte.
+        const bytes = [];
         for (const byte of encoder.encode(piece)) {
-          this.give(byte, pasted);
+          if (this.keep(byte, pasted)) {
+            bytes.push(byte);
+          }
         }
+        this.toDiscipline(bytes);
       }
     }
     if (this.mayFeed() && (this.current !== null || this.typed.length > 0)) {
@@ -203,7 +208,15 @@ export class PtySession {
           return true;
         }
       } else {
-        const { line, rest } = linePieces(next.text, oneKey);
+        if (!oneKey && this.line.length >= longestLine) {
+          // Nothing of a paste goes into a full line but its end: no need to judge the rest.
+          next.text = fromLineEnd(next.text);
+          if (next.text === "") {
+            this.typed.shift();
+            continue;
+          }
+        }
+        const { line, rest } = linePieces(next.text, oneKey, pieceOfInput);
         if (rest === "") {
           this.typed.shift();
         } else {
@@ -219,15 +232,15 @@ export class PtySession {
     return false;
   }
 
-  // One byte of a judged line to the discipline, with the line being edited kept beside it;
-  // `pasted` when it comes from text longer than one key.
-  give(byte, pasted) {
+  // Whether one byte of a judged line goes to the discipline, with the line being edited kept
+  // beside it; `pasted` when it comes from text longer than one key.
+  keep(byte, pasted) {
     const line = this.line;
     if (byte === carriageReturn || byte === lineEnd) {
       // An empty line answers nothing (the program skips white space), and a paste's run of
       // them would only push the question off the screen: a paste's are left out.
       if (line.length === 0 && pasted) {
-        return;
+        return false;
       }
       line.length = 0;
     } else if (byte === erase) {
@@ -255,11 +268,11 @@ export class PtySession {
     } else if (byte === eraseLine || byte === endOfFile || byte === interrupt || byte === quit) {
       line.length = 0;
     } else if (line.length >= longestLine) {
-      return;
+      return false;
     } else {
       line.push(byte);
     }
-    this.toDiscipline([byte]);
+    return true;
   }
 
   // The line being edited, as the discipline holds it: what Enter would hand over.
