@@ -114,11 +114,12 @@ export class PtySession {
   // The master side draws on `terminal` (an xterm.js Terminal).
   attach(terminal) {
     this.screen = terminal;
-    terminal.onResize(({ cols, rows }) => this.resized?.({ cols, rows }));
+    this.resizing = terminal.onResize(({ cols, rows }) => this.resized?.({ cols, rows }));
   }
 
   dispose() {
     this.master.dispose();
+    this.resizing?.dispose();
     this.screen = null;
   }
 
