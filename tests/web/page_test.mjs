@@ -1014,7 +1014,8 @@ const tests = [
       }
       await page.waitFor(() => document.getElementById("announcer").children.length > 0);
       const heard = (await announcements(page)).flat();
-      const written = spokenLines(now.transcript.slice(from));
+      // The end is said after the last screen.
+      const written = [...spokenLines(now.transcript.slice(from)), "The program has ended."];
       check(JSON.stringify(heard) === JSON.stringify(written),
         `announced\n${JSON.stringify(heard).slice(0, 3000)}\nfor the program's\n${JSON.stringify(written).slice(0, 3000)}`);
     });
