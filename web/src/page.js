@@ -159,7 +159,8 @@ export class Page {
     if (failure !== null) {
       // The window's events reach the console by themselves; the rest is said there here.
       if (failure.thrown || failure.reading) {
-        console.error(failure.error);
+        // In words first: not every console shows an error object's message.
+        console.error(`dice stopped unexpectedly: ${failure.error?.stack ?? failure.error}`, failure.error);
       }
       if (this.device) {
         this.device.session = null;
