@@ -160,7 +160,7 @@ export class Page {
       // The window's events reach the console by themselves; the rest is said there here.
       if (failure.thrown || failure.reading) {
         // In words first: not every console shows an error object's message.
-        console.error(`dice stopped unexpectedly: ${failure.error?.stack ?? failure.error}`, failure.error);
+        console.error(`dice stopped unexpectedly: ${String(failure.error)}`, failure.error);
       }
       if (this.device) {
         this.device.session = null;
