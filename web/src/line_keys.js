@@ -63,12 +63,14 @@ export function fromLineEnd(text) {
 
 // Characters a terminal would take as signals (Ctrl-C, Ctrl-\, Ctrl-Z): in text longer than a
 // key press they are no key of anybody's.
+// eslint-disable-next-line no-control-regex -- those control characters are what it looks for
 const signalCharacters = /[\x03\x1c\x1a]/g;
 const graphemes = typeof Intl.Segmenter === "function" ? new Intl.Segmenter() : null;
 
 // The first key of `text`: an escape sequence, or one character as a person sees it (an
 // emoji with its skin tone included).
 function firstKey(text) {
+  // eslint-disable-next-line no-control-regex -- ESC is what it looks for
   const sequence = /^\x1b(?:\[[0-?]*[ -/]*[@-~]?|O.?|[^[O])?/s.exec(text);
   if (sequence) {
     return sequence[0];
