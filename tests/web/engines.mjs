@@ -16,8 +16,8 @@
 //   serve a new page from it.
 // - page errors: the engine's own reports of uncaught errors and console errors in Chromium and
 //   Firefox; WebKit's driver has no console, so there the page collects them itself
-//   (window.onerror, unhandledrejection, securitypolicyviolation) from the moment the page has
-//   loaded, and they are read back.
+//   (window.onerror, unhandledrejection, console.error, securitypolicyviolation) from the
+//   moment the page has loaded, and they are read back.
 // - keys: every key is a real key event of the engine's input pipeline. In WebKit, the
 //   clipboard's chords (Ctrl+V, Ctrl+Shift+V, Shift+Insert, Ctrl+C, Ctrl+Shift+C, Ctrl+Insert)
 //   go to the X server as real X key events (xdotool), as the driver's own key actions never
@@ -463,6 +463,12 @@ function collect() {
   window.engineRecord = record;
   window.addEventListener("error", (event) => record.errors.push(event.message));
   window.addEventListener("unhandledrejection", (event) => record.errors.push(String(event.reason)));
+  // What the page itself says on the console as an error, as the other engines' consoles show.
+  const consoleError = console.error;
+  console.error = (...said) => {
+    record.errors.push(said.map(String).join(" "));
+    consoleError.apply(console, said);
+  };
   document.addEventListener("securitypolicyviolation",
     (event) => record.refused.push(event.blockedURI || event.violatedDirective));
   window.addEventListener("keyup", () => { record.keyUps += 1; }, true);

@@ -134,7 +134,25 @@ async function paste(page, text, keys = "Control+Shift+V") {
 }
 
 function endShown() {
-  return !document.querySelector("[role=status]").hidden;
+  return !document.getElementById("ended").hidden;
+}
+
+// What the end message under the terminal says.
+function endMessage(page) {
+  return page.evaluate(() => document.getElementById("ended").textContent);
+}
+
+// The terminal's rows on the screen now (not the scroll-back), trailing blanks cut.
+function visibleRows(page) {
+  return page.evaluate(() => {
+    const terminal = window.dice.term;
+    const buffer = terminal.buffer.active;
+    const rows = [];
+    for (let row = 0; row < terminal.rows; row += 1) {
+      rows.push((buffer.getLine(buffer.viewportY + row)?.translateToString(true) ?? "").trimEnd());
+    }
+    return rows;
+  });
 }
 
 // Drags the mouse over `length` characters of screen row `row` from column `column` on, as a
@@ -191,7 +209,7 @@ function announcements(page) {
 function otherLiveRegions(page) {
   return page.evaluate(() => [...document.querySelectorAll(
     "[aria-live]:not([aria-live=off]), [role=status], [role=log], [role=alert], [role=marquee], [role=timer]")]
-    .filter((element) => element.id !== "announcer" && element.id !== "ended" && !element.closest("[hidden]"))
+    .filter((element) => element.id !== "announcer" && !element.closest("[hidden]"))
     .map((element) => element.className || element.tagName));
 }
 
@@ -262,14 +280,8 @@ function buttonsNamed(page, name) {
 
 const tests = [
   ["the pause takes an emoji with a skin tone, an arrow key and Enter each as one key, " +
-   "and plain ASCII that comes with a key stays for the answers", async () => {
-    const plain = await plainTranscript(["8", "1", "8", "2"]);
-    // The answers typed with the pause's key are read in the pause's mode, where nothing is
-    // echoed: the program shows them when the question takes them, as on a terminal.
-    const question = texts.another;
-    const shownAt = plain.indexOf(question) + question.length;
-    check(shownAt >= question.length, "the plain session never asks for another choice");
-    const reference = plain.slice(0, shownAt) + "1 8 " + plain.slice(shownAt);
+   "and plain ASCII that comes with a key goes to the prompt after it", async () => {
+    const reference = await plainTranscript(["8", "1 8 ", "2"]);
     await withPage({}, async ({ page }) => {
       let now = await first(page);
       await page.insertText("👍🏽");
@@ -278,9 +290,14 @@ const tests = [
       now = await press(page, now, "ArrowUp", "answer");
       check(await nothingPending(page), "the arrow key left something behind");
       now = await answer(page, now, "8\n", "key");
-      // One burst: a key that is no answer, and answers typed with it.
+      // One burst: a key that is no answer, and answers typed with it, which the next prompt
+      // shows as typed there and takes with Enter.
       await page.insertText("é1 8 ");
-      now = await next(page, now, "key");
+      now = await next(page, now, "answer");
+      const expected = expectedScreen(now.transcript, [[now.transcript.length, "1 8 "]]);
+      const shown = await screenShows(page, expected);
+      check(shown === expected, `the answer after the pause shows ${JSON.stringify(shown.split("\n").pop())}`);
+      now = await press(page, now, "Enter", "key");
       sameAs(reference.slice(0, now.transcript.length), now.transcript, "after é1 8");
       now = await press(page, now, "Enter", "answer");
       check(await nothingPending(page), "Enter at the pause left something behind");
@@ -449,7 +466,7 @@ const tests = [
         "the on-screen keys are on after the end");
       await page.click({ button: "5" });
       check(await screenText(page) === lastScreen && await nothingPending(page), "a key after the end was taken");
-      check((await page.evaluate(() => document.querySelector("[role=status]").textContent)).includes("ended"),
+      check((await endMessage(page)).includes("The program has ended."),
         "the page does not say that the program ended");
       await page.evaluate((later) => { window.testSecond = later; }, LATER_SECOND);
       await page.click({ button: "Play again" });
@@ -998,7 +1015,8 @@ const tests = [
       }
       await page.waitFor(() => document.getElementById("announcer").children.length > 0);
       const heard = (await announcements(page)).flat();
-      const written = spokenLines(now.transcript.slice(from));
+      // The end is said after the last screen.
+      const written = [...spokenLines(now.transcript.slice(from)), "The program has ended."];
       check(JSON.stringify(heard) === JSON.stringify(written),
         `announced\n${JSON.stringify(heard).slice(0, 3000)}\nfor the program's\n${JSON.stringify(written).slice(0, 3000)}`);
     });
@@ -1149,6 +1167,133 @@ const tests = [
       await first(page);
       check(await buttonsNamed(page, "Full screen") === 0,
         "a desktop without a touch screen has a full screen key");
+    });
+  }],
+  ["a run that fails (a read that fails, an abort while the program resumes after a wait) " +
+   "ends with its reason, said once, the keys off, and Play again starts a clean run", async () => {
+    for (const kind of ["read", "abort"]) {
+      const { page } = await openPage(browser, pagePath, { second: SECOND });
+      try {
+        let now = await toMenu(page);
+        await recordAnnouncements(page);
+        await page.evaluate((what) => window.dice.failNext(what), kind);
+        await typeText(page, "8\n");
+        await page.waitFor(endShown, undefined, 10000).catch(async () => {
+          throw new failure(`${kind}: no end is shown; the page is at ` +
+            `${JSON.stringify({ ...(await progress(page)), transcript: undefined })}, its errors ` +
+            `${JSON.stringify(await page.errors())}, the screen ends ` +
+            `${JSON.stringify((await screenText(page)).slice(-80))}`);
+        });
+        const said = await endMessage(page);
+        check(said.startsWith("The program stopped unexpectedly: "), `${kind}: the end says ${JSON.stringify(said)}`);
+        now = await progress(page);
+        check(now.state === "ended", `${kind}: the page is at "${now.state}"`);
+        check(await page.evaluate(() => [...document.querySelectorAll("#keys button[data-key]")]
+          .every((key) => key.disabled)), `${kind}: the on-screen keys are on after the failure`);
+        await drawn(page);
+        const lastScreen = await screenText(page);
+        await page.press("5");
+        await page.press("Enter");
+        await drawn(page);
+        check(await screenText(page) === lastScreen && await nothingPending(page),
+          `${kind}: keys after the failure were taken`);
+        const heard = (await announcements(page)).filter((lines) => lines.includes(said.replace(/Play again$/, "").trim()));
+        check(heard.length === 1, `${kind}: the failure was announced ${heard.length} times: ` +
+          `${JSON.stringify(await announcements(page))}`);
+        const errors = await page.errors();
+        check(errors.some((error) => /made to (fail|abort) by the test/.test(error)),
+          `${kind}: the console has no word of the error: ${JSON.stringify(errors)}`);
+        await page.click({ button: "Play again" });
+        await waitForRun(page, 2);
+        check(await screenShows(page, firstScreen) === firstScreen, `${kind}: the next run does not start clean`);
+        now = await progress(page);
+        now = await press(page, now, "Enter", "key");
+        now = await press(page, now, "Enter", "answer");
+        now = await answer(page, now, "8\n", "key");
+        check(now.transcript.includes("You Rolled A "), `${kind}: the next run rolls nothing`);
+        now = await press(page, now, "Enter", "answer");
+        await typeText(page, "2\n");
+        await untilEnded(page, now);
+        check(await endMessage(page) === "The program has ended.Play again",
+          `${kind}: the next run's end says ${JSON.stringify(await endMessage(page))}`);
+      } finally {
+        await page.close();
+      }
+    }
+  }],
+
+  ["pastes at a pause, with the clipboard's keys, leave only what could be typed in each answer " +
+   "after it, and their Ctrl-C and Ctrl-\\ never end the game", async () => {
+    const reference = await plainTranscript(["8", "1", "3", "25", "2"]);
+    await withPage({}, async ({ page }) => {
+      let now = await toMenu(page);
+      now = await answer(page, now, "8\n", "key");
+      await paste(page, "x1\n3\n2\x035\n");
+      // The next pause with nothing typed waiting, or the end.
+      await page.waitFor((before) => window.dice.state === "ended" ||
+        (window.dice.state === "key" && window.dice.waits > before && !window.dice.inputPending()), now.waits);
+      now = await progress(page);
+      check(now.state === "key", `the paste ended the game:\n${now.transcript.slice(-200)}`);
+      sameAs(reference.slice(0, now.transcript.length), now.transcript, "after the paste at the pause");
+      await paste(page, `x${"1\x1b[A2\x16\x1a3\x1c\n".repeat(700)}`);
+      // The pause takes the x; the question after it reads 123, which is no 1, so the game
+      // ends there by its own rule, with 123 on the screen as the answer.
+      now = await untilEnded(page, now);
+      check(now.transcript.endsWith(texts.another), `the game did not end at the question:\n${now.transcript.slice(-200)}`);
+      await drawn(page);
+      const shown = await screenText(page);
+      check(shown.endsWith(`${expectedScreen(texts.another, [])}\n123`),
+        `the answer to the question is not 123 alone:\n${JSON.stringify(shown.slice(-120))}`);
+    });
+  }],
+
+  ["a paste of 5,000 line ends at a pause, then 2: the last question and its answer stay on " +
+   "the screen above the end", async () => {
+    await withPage({}, async ({ page }) => {
+      let now = await toMenu(page);
+      now = await answer(page, now, "8\n", "key");
+      await paste(page, "\n".repeat(5000));
+      now = await next(page, now, "answer");
+      await page.waitFor(() => !window.dice.inputPending());
+      await typeText(page, "2\n");
+      await untilEnded(page, now);
+      await page.waitFor(endShown);
+      await drawn(page);
+      const rows = await visibleRows(page);
+      const question = texts.another.split("\n")[0].trim();
+      const at = rows.findIndex((row) => row.includes(question));
+      check(at >= 0 && rows.slice(at).includes("2"),
+        `the screen at the end:\n${rows.join("\n")}`);
+    });
+  }],
+
+  ["the end is said once in the page's live region, before Play again takes the focus, and " +
+   "nowhere else", async () => {
+    await withPage({}, async ({ page }) => {
+      let now = await toMenu(page);
+      now = await answer(page, now, "8\n", "key");
+      now = await press(page, now, "Enter", "answer");
+      await page.evaluate(() => {
+        window.testAnnouncements = [];
+        const region = document.getElementById("announcer");
+        new MutationObserver(() => {
+          window.testAnnouncements.push({
+            lines: [...region.children].map((line) => line.textContent),
+            focused: document.activeElement?.id ?? "",
+          });
+        }).observe(region, { childList: true, subtree: true, characterData: true });
+      });
+      await typeText(page, "2\n");
+      await untilEnded(page, now);
+      await page.waitFor(() => document.activeElement === document.getElementById("play-again"));
+      const said = await page.evaluate(() => window.testAnnouncements);
+      const ends = said.filter((one) => one.lines.includes("The program has ended."));
+      check(ends.length === 1 && ends[0].focused !== "play-again",
+        `the end was announced ${JSON.stringify(said)}`);
+      check(await page.evaluate(() => document.getElementById("announcer").getAttribute("aria-live")) === "polite",
+        "the page's region is no live region");
+      check(JSON.stringify(await otherLiveRegions(page)) === "[]",
+        `more live regions at the end: ${JSON.stringify(await otherLiveRegions(page))}`);
     });
   }],
 ];

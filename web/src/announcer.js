@@ -49,6 +49,11 @@ export function addAnnouncer(page, region) {
       }
     },
     waiting: announce,
-    ended: announce,
+    // The end, or what stopped the program, is said with the last screen, once, before Play
+    // again takes the focus (end_screen.js waits for the keys to be quiet).
+    ended(message) {
+      written += `\n${message}`;
+      announce();
+    },
   });
 }

@@ -23,8 +23,10 @@ const type = (text) => page.type(text);
 addFullScreenKey(page);
 addClipboardKeys(page);
 keepEndScreen(page, playAgainButton);
-addOnScreenKeys(document.getElementById("keys"), page);
+// Each part acts on its own elements only: the Full screen key, set up first, is no key that
+// types.
 addFullScreenOnScreenKey(document.getElementById("keys"));
+addOnScreenKeys(document.getElementById("keys"), page);
 typeTextWithoutKeyPress(page.terminal, type);
 addAnnouncer(page, document.getElementById("announcer"));
 letTabMoveFocus(page.terminalElement);

@@ -4,7 +4,7 @@
 import { Terminal } from "@xterm/xterm";
 import { FitAddon } from "@xterm/addon-fit";
 import { PtySession, clearSequence } from "./pty_session.js";
-import { keysForLineEditing } from "./line_keys.js";
+import { isOneKey } from "./line_keys.js";
 import { wrapWords, copyWithoutBlanks, rowText } from "./word_wrap.js";
 
 // How far, in CSS pixels, the pointer may move between going down and up for a tap.
@@ -33,11 +33,12 @@ export class Page {
     new ResizeObserver(() => fit.fit()).observe(terminalElement);
 
     this.session = null;
+    this.device = null;
     this.runs = 0;
     this.ended = 0;
     this.runtime = null;
-    // Each gets started(session), output(text) (a clear as "\f"), waiting(session) and ended()
-    // of every run.
+    // Each gets started(session), output(text) (a clear as "\f"), waiting(session) and
+    // ended(message) (what the end says) of every run.
     this.observers = [];
 
     // xterm.js takes one key handler: each module's is asked in turn, and the first that
@@ -67,6 +68,13 @@ export class Page {
       }
     }, true);
     playAgainButton.addEventListener("click", () => this.run());
+    // A paste comes as typed text from xterm.js within the paste event; it is text, never a
+    // key press (see line_keys.js).
+    this.pasting = false;
+    terminalElement.addEventListener("paste", () => {
+      this.pasting = true;
+      setTimeout(() => { this.pasting = false; }, 0);
+    }, true);
   }
 
   observe(observer) {
@@ -81,21 +89,18 @@ export class Page {
   }
 
   // Keys for the program: the keyboard's, a paste's, the on-screen keys', a tap's. After the
-  // end of a run nobody reads them, and an echo would only clutter the last screen. While a
-  // line is edited only what the line shows as typed goes in (see line_keys.js); a pause
-  // takes any key.
+  // end of a run nobody reads them, and an echo would only clutter the last screen. What they
+  // may put in an answer or give a pause is judged when the program reads them (pty_session.js).
   type(text) {
     const session = this.session;
     if (session && !session.finished) {
-      const keys = session.inKeyMode ? text : keysForLineEditing(text);
-      if (keys !== "") {
-        session.input(keys);
-      }
+      session.input(text, !this.pasting && isOneKey(text));
     }
   }
 
-  // One run of the whole dialogue; `createProgram(terminal)` makes the Emscripten module once,
-  // handing it the device's side (see device_library.js).
+  // One run of the whole dialogue; `createProgram(terminal)` makes the Emscripten module,
+  // handing it the device's side (see device_library.js): once, and again after a run that
+  // failed, whose module is in no state to run anything more.
   async run(createProgram = this.createProgram) {
     this.createProgram = createProgram;
     this.endedElement.hidden = true;
@@ -116,20 +121,98 @@ export class Page {
     this.session = session;
     session.attach(this.screen);
     notify("started", session);
-    this.runtime ??= await createProgram({
-      write: (bytes) => this.session.write(bytes),
-      read: (size, waitMilliseconds) => this.session.read(size, waitMilliseconds),
-      setKeyMode: (on) => this.session.setKeyMode(on),
-      clear: () => this.session.clear(),
-    });
-    this.terminal.focus();
-    this.runs += 1;
-    await this.runtime.ccall("dice_run_program", "number", [], [], { async: true });
+    let failure = null;
+    // Whatever stops the program other than its return: an abort, an uncaught C++ exception,
+    // a trap, memory that cannot grow, a read that fails. In the Asyncify build a fault while
+    // the program resumes after a wait rejects no promise of ours: it reaches the window as
+    // an unhandled rejection, so the window is listened to while the run lasts.
+    let failed;
+    const failing = new Promise((resolve) => { failed = resolve; });
+    const onRejection = (event) => failed({ error: event.reason });
+    const onError = (event) => {
+      if (event.error != null) {
+        failed({ error: event.error });
+      }
+    };
+    window.addEventListener("unhandledrejection", onRejection);
+    window.addEventListener("error", onError);
+    try {
+      if (this.runtime === null) {
+        this.device = { session: null, failed: null };
+        this.runtime = await createProgram(deviceFor(this.device));
+      }
+      this.device.session = session;
+      this.device.failed = (error) => failed({ error, reading: true });
+      this.terminal.focus();
+      this.runs += 1;
+      const program = this.runtime.ccall("dice_run_program", "number", [], [], { async: true });
+      failure = await Promise.race([
+        Promise.resolve(program).then(() => null, (error) => ({ error, thrown: true })),
+        failing,
+      ]);
+    } catch (error) {
+      failure = { error, thrown: true };
+    } finally {
+      window.removeEventListener("unhandledrejection", onRejection);
+      window.removeEventListener("error", onError);
+    }
+    if (failure !== null) {
+      // The window's events reach the console by themselves; the rest is said there here.
+      if (failure.thrown || failure.reading) {
+        // In words first: not every console shows an error object's message.
+        console.error(`dice stopped unexpectedly: ${String(failure.error)}`, failure.error);
+      }
+      if (this.device) {
+        this.device.session = null;
+      }
+      this.runtime = null;
+    }
     session.finished = true;
+    this.lastEnd = failure === null ? "The program has ended." :
+      `The program stopped unexpectedly: ${reasonOf(failure)}`;
+    this.endedElement.querySelector("p").textContent = this.lastEnd;
     this.endedElement.hidden = false;
     this.ended += 1;
-    notify("ended");
+    notify("ended", this.lastEnd);
   }
+}
+
+// The device's side for one module: it serves the run of `device.session`, and nothing once
+// the module has failed (a timer of its last wait may still wake it).
+function deviceFor(device) {
+  return {
+    write: (bytes) => device.session?.write(bytes),
+    read: (size, waitMilliseconds) => {
+      const session = device.session;
+      if (!session) {
+        return new Promise(() => {});
+      }
+      return Promise.resolve(session.read(size, waitMilliseconds)).catch((error) => {
+        device.failed?.(error);
+        return new Promise(() => {});
+      });
+    },
+    setKeyMode: (on) => device.session?.setKeyMode(on),
+    clear: () => device.session?.clear(),
+  };
+}
+
+// What went wrong, in words for a player; the console has the rest.
+function reasonOf({ error, reading }) {
+  const text = typeof error === "number" ? "" : String(error?.message ?? error ?? "");
+  if (/out of memory|Cannot enlarge memory|OOM|bad_alloc/i.test(text)) {
+    return "it ran out of memory.";
+  }
+  if (reading) {
+    return "it could not read the keyboard.";
+  }
+  if (typeof error === "number" || /exception/i.test(text)) {
+    return "an error it did not expect.";
+  }
+  if (/^Aborted/.test(text)) {
+    return "it gave up on an error it could not go on from.";
+  }
+  return `an error inside it (${text.slice(0, 120)}).`;
 }
 
 // The screen as a person reads it: a line wrapped at the terminal's edge is one line again,

@@ -16,6 +16,10 @@
 //   drawn()          a promise: the terminal has drawn everything written so far
 //   type(text)       types as the keyboard does
 //   term             the xterm.js terminal (its size and font)
+//   failNext(kind)   makes the present run fail as a program can: "read", its next read of
+//                    the keyboard fails; "abort", its next write, which comes while it resumes
+//                    after a wait, stops it as an abort or a trap does (a WebAssembly
+//                    RuntimeError thrown through its frames)
 import { screenText } from "./page.js";
 
 export function installTestHooks(page) {
@@ -43,6 +47,18 @@ export function installTestHooks(page) {
     drawn: () => new Promise((done) => page.terminal.write("", done)),
     type: (text) => page.type(text),
     term: page.terminal,
+    failNext(kind) {
+      const session = page.session;
+      const name = kind === "read" ? "read" : "write";
+      const own = session[name];
+      session[name] = () => {
+        session[name] = own;
+        if (kind === "read") {
+          return Promise.reject(new Error("a read made to fail by the test"));
+        }
+        throw new WebAssembly.RuntimeError("Aborted(made to abort by the test)");
+      };
+    },
   };
   page.observe({
     output(text) {
