@@ -134,3 +134,25 @@ windows_release_configure() {
         --toolchain "$source/cmake/toolchains/x86_64-w64-mingw32.cmake" \
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS="-ffile-prefix-map=$source=." "$@"
 }
+
+# use_wine_prefix FOLDER: Wine as every test and script here runs it, exported for all that
+# starts after: quiet, its configuration in FOLDER (beside the build it runs, never the user's
+# ~/.wine), and no installer for .NET or the HTML engine offered on its first start.
+# CMakePresets.json's windows-cross preset writes the same for ctest, which starts Wine itself.
+use_wine_prefix() {
+    export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEPREFIX=$1
+}
+
+# wine_first_start PROGRAM [SECONDS]: starts the Windows PROGRAM on an empty input once, which
+# in a new prefix sets the configuration up and takes a while; done under a timeout of its own,
+# so that a test's deadlines measure the program alone. Also shows that the program starts and
+# ends on an empty input.
+wine_first_start() {
+    timeout "${2:-180}" wine "$1" </dev/null >/dev/null
+}
+
+# end_wine_server: ends the Wine server of WINEPREFIX, which Wine keeps for a few seconds after
+# its last program; for an EXIT trap, so it never fails.
+end_wine_server() {
+    timeout 30 wineserver -k >/dev/null 2>&1 || true
+}

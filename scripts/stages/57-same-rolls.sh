@@ -17,12 +17,9 @@ make_web_page . build/web-page/dice.html
 
 # Wine as in the Windows stage, its server kept running between the starts, which makes each
 # start quicker and so the seconds in which the builds seed easier to bring together.
-export WINEDEBUG=-all
-export WINEPREFIX="$PWD/build/windows-cross/wine-prefix"
-export WINEDLLOVERRIDES="mscoree,mshtml="
-trap 'timeout 30 wineserver -k >/dev/null 2>&1 || true' EXIT
-# The first start makes the configuration when there is none yet.
-timeout 180 wine build/windows-cross/src/dice.exe </dev/null >/dev/null
+use_wine_prefix "$PWD/build/windows-cross/wine-prefix"
+trap end_wine_server EXIT
+wine_first_start build/windows-cross/src/dice.exe
 timeout 60 wineserver -w
 wineserver -p
 

@@ -32,10 +32,8 @@ log="$check/log"
 rm -rf "$runs" "$scratch"
 mkdir -p "$runs" "$scratch"
 
-# Quiet and self-contained: Wine's configuration lives in the build folder, and no installer
-# for .NET or the HTML engine is offered on its first start.
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEPREFIX="$check/wine-prefix"
-trap 'timeout 30 wineserver -k >/dev/null 2>&1 || true' EXIT
+use_wine_prefix "$check/wine-prefix"
+trap end_wine_server EXIT
 
 fail() {
     echo "release check failed: $*" >&2

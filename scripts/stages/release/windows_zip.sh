@@ -53,6 +53,5 @@ PYTHON
 
 check_windows_icon "$windows/dice.exe"
 
-# The first start sets Wine's configuration up, which takes a while: done here on its own.
-timeout 300 wine "$windows/dice.exe" </dev/null >/dev/null 2>&1 || fail "dice.exe does not start under Wine"
+wine_first_start "$windows/dice.exe" 300 2>/dev/null || fail "dice.exe does not start under Wine"
 LINE_END=crlf play "$windows/dice.exe" wine
