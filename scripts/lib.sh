@@ -156,3 +156,47 @@ wine_first_start() {
 end_wine_server() {
     timeout 30 wineserver -k >/dev/null 2>&1 || true
 }
+
+# only_crlf FILE: whether every line of the file ends with CR LF, empty lines too.
+only_crlf() {
+    ! grep -q -v $'\r$' "$1"
+}
+
+# play_through_pipe PROGRAM [RUNNER...]: plays a whole session through a pipe, as a player's
+# script would, with the program started by RUNNER if given (qemu-user, wine): two six-sided
+# dice, then no further choice. The program must exit 0, write nothing to standard error, roll
+# 2 to 12 and ask for another choice; LINE_END=crlf expects Windows line ends throughout, any
+# other value none. Says on standard error what went wrong, and fails. The texts come from
+# tests/data/program_texts.json, as every test's do.
+play_through_pipe() {
+    local program=$1 status=0 total another session
+    # shellcheck source=tests/program_texts.sh
+    another=$(. "$(dirname "${BASH_SOURCE[0]}")/../tests/program_texts.sh" && printf '%s' "${another:?}") ||
+        return 1
+    session=$(mktemp -d "${TMPDIR:-/tmp}/dice-play.XXXXXX")
+    printf '3 2 2' | timeout 120 "${@:2}" "$program" >"$session/out" 2>"$session/err" || status=$?
+    tr -d '\r' <"$session/out" >"$session/text"
+    total=$(grep -ao 'You Rolled A [0-9]*' "$session/text" | awk '{ print $NF }')
+    local fault=
+    if [ "$status" -ne 0 ]; then
+        fault="exited with status $status"
+    elif [ -s "$session/err" ]; then
+        fault="wrote to standard error: $(cat "$session/err")"
+    elif ! grep -aq 'You picked 6 sided dice. ' "$session/text"; then
+        fault="did not roll six-sided dice"
+    elif ! [[ $total =~ ^[0-9]+$ ]] || [ "$total" -lt 2 ] || [ "$total" -gt 12 ]; then
+        fault="rolled '$total' on two six-sided dice"
+    elif ! grep -aqF -- "${another%%$'\n'*}" "$session/text"; then
+        fault="did not ask for another choice"
+    elif [ "${LINE_END:-lf}" = crlf ] && ! only_crlf "$session/out"; then
+        fault="wrote line ends without CR"
+    elif [ "${LINE_END:-lf}" != crlf ] && grep -q $'\r' "$session/out"; then
+        fault="wrote a CR"
+    fi
+    rm -rf "$session"
+    if [ -n "$fault" ]; then
+        echo "${*:2}${2:+ }$program $fault" >&2
+        return 1
+    fi
+    echo "played: ${*:2}${2:+ }$program rolled $total on two six-sided dice and exited 0"
+}
