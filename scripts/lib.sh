@@ -167,11 +167,11 @@ only_crlf() {
 # dice, then no further choice. The program must exit 0, write nothing to standard error, roll
 # 2 to 12 and ask for another choice; LINE_END=crlf expects Windows line ends throughout, any
 # other value none. Says on standard error what went wrong, and fails. The texts come from
-# tests/data/program_texts.json, as every test's do.
+# tools/shared/program_texts.json, as every test's do.
 play_through_pipe() {
     local program=$1 status=0 total another session
-    # shellcheck source=tests/program_texts.sh
-    another=$(. "$(dirname "${BASH_SOURCE[0]}")/../tests/program_texts.sh" && printf '%s' "${another:?}") ||
+    # shellcheck source=tools/shared/program_texts.sh
+    another=$(. "$(dirname "${BASH_SOURCE[0]}")/../tools/shared/program_texts.sh" && printf '%s' "${another:?}") ||
         return 1
     session=$(mktemp -d "${TMPDIR:-/tmp}/dice-play.XXXXXX")
     printf '3 2 2' | timeout 120 "${@:2}" "$program" >"$session/out" 2>"$session/err" || status=$?
