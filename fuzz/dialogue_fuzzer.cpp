@@ -105,7 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(transcript_language::is_readable(transcript),
             "the transcript holds something that is not the program's own");
     require(transcript.starts_with(start_of_every_run), "the run did not start with the notice");
-    require(count_of(transcript, program_texts::banner) == 1, "the banner was not shown exactly once");
+    require(count_of(transcript, program_texts::banner) == 1,
+            "the banner was not shown exactly once");
     const std::size_t menus = count_of(transcript, program_texts::menu);
     const std::size_t questions = count_of(transcript, program_texts::another);
     require(menus == questions || menus == questions + 1, "a pass did not end with the question");

@@ -81,8 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         read_case{"white_space_before", "  \n\n   42\n", {42, end}},
         read_case{"every_white_space", " \t\n\v\f\r7 \t\n\v\f\r", {7, end}},
-        read_case{"plus_sign", "+5", {5, end}},
-        read_case{"minus_sign", "-5", {-5, end}},
+        read_case{"plus_sign", "+5", {5, end}}, read_case{"minus_sign", "-5", {-5, end}},
         read_case{"sign_then_blank", "- 5", {-5, end}},
         read_case{"sign_then_line_break", "-\n5", {-5, end}},
         read_case{"leading_zeros_are_decimal", "007 010", {7, 10, end}},
@@ -93,10 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
         read_case{"sign_ends_a_number", "5-3", {5, -3, end}},
         read_case{"two_signs", "+-5 6", {0, 6, end}},
         read_case{"word_at_end_of_input", "x", {0, end}},
-        read_case{"sign_then_word", "-x 1", {0, 1, end}},
-        read_case{"lone_sign_at_end", "-", {end}},
-        read_case{"sign_and_blanks_at_end", "+  \n", {end}},
-        read_case{"empty", "", {end}},
+        read_case{"sign_then_word", "-x 1", {0, 1, end}}, read_case{"lone_sign_at_end", "-", {end}},
+        read_case{"sign_and_blanks_at_end", "+  \n", {end}}, read_case{"empty", "", {end}},
         read_case{"white_space_only", " \n \n", {end}},
         read_case{"largest", "2147483647", {2147483647, end}},
         read_case{"smallest", "-2147483648", {-2147483647 - 1, end}},
@@ -106,7 +103,9 @@ INSTANTIATE_TEST_SUITE_P(
         read_case{"many_digits", "4294967296000000000000000000000000000007", {7, end}},
         read_case{"bytes_above_127", "\xff\x80 9", {0, 9, end}},
         read_case{"nul_byte", std::string("\0 8", 3), {0, 8, end}}),
-    [](const ::testing::TestParamInfo<read_case>& param_info) { return std::string(param_info.param.name); });
+    [](const ::testing::TestParamInfo<read_case>& param_info) {
+        return std::string(param_info.param.name);
+    });
 
 TEST(ReadNumber, LeavesTheCharacterAfterTheNumberForTheNextRead) {
     scripted_device device("42\n");
@@ -132,7 +131,7 @@ TEST(ReadNumber, NumbersTypedAheadAnswerLaterPromptsWithoutWaiting) {
 
 // A device that notes how much output had been handed over whenever the program waits.
 class watching_device final : public console::device {
-public:
+  public:
     void write(std::string_view bytes) override { written.append(bytes); }
     std::size_t read(char* buffer, std::size_t size) override {
         seen_when_waiting.push_back(written);

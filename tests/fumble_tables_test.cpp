@@ -68,8 +68,7 @@ std::string imbedded(std::int32_t actions) {
     return "Weapon is Imbedded.  It Will Take " + std::to_string(actions) +
            " Action(s) to Free It\n";
 }
-std::string melee_critical(const std::string& victim, std::int32_t damage,
-                           std::int32_t actions) {
+std::string melee_critical(const std::string& victim, std::int32_t damage, std::int32_t actions) {
     return victim + "This is a Critical Hit.\n" + critical(damage) + "Take " +
            std::to_string(actions) + " Action(s) to Retrieve Your Weapon\n";
 }
@@ -79,8 +78,10 @@ const std::string hit_bystander = "Hit an Innocent Bystander/Creature.  ";
 INSTANTIATE_TEST_SUITE_P(
     EnergyProjectile, ResolveFumble,
     ::testing::Values(
-        fumble_case{"misfire_low", "1", {1, 8}, "Weapon Misfires \nLose 8 Melee Actions Next Turn\n"},
-        fumble_case{"misfire_high", "1", {5, 1}, "Weapon Misfires \nLose 1 Melee Actions Next Turn\n"},
+        fumble_case{
+            "misfire_low", "1", {1, 8}, "Weapon Misfires \nLose 8 Melee Actions Next Turn\n"},
+        fumble_case{
+            "misfire_high", "1", {5, 1}, "Weapon Misfires \nLose 1 Melee Actions Next Turn\n"},
         fumble_case{"deflected_low_salesman", "1", {6, 1}, deflected + salesman},
         fumble_case{"deflected_salesman_edge", "1", {7, 3}, deflected + salesman},
         fumble_case{"deflected_yourself", "1", {8, 4}, deflected + yourself},
@@ -89,8 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
         fumble_case{"deflected_tree_edge", "1", {6, 7}, deflected + tree},
         fumble_case{"deflected_bird", "1", {6, 8}, deflected + bird},
         fumble_case{"deflected_bird_edge", "1", {10, 10}, deflected + bird},
-        fumble_case{"jams_low", "1", {11}, jams},
-        fumble_case{"jams_high", "1", {14}, jams},
+        fumble_case{"jams_low", "1", {11}, jams}, fumble_case{"jams_high", "1", {14}, jams},
         fumble_case{"party_member_low", "1", {15, 15}, party_member + critical(2)},
         fumble_case{"party_member_high", "1", {17, 16}, party_member + critical(3)},
         fumble_case{"innocent_low", "1", {18, 17}, innocent + critical(3)},
@@ -121,14 +121,14 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // Any other answer selects no table, but the fumble roll is drawn all the same.
-INSTANTIATE_TEST_SUITE_P(
-    NoTable, ResolveFumble,
-    ::testing::Values(fumble_case{"three", "3", {1}, ""}, fumble_case{"zero", "0", {20}, ""},
-                      fumble_case{"negative", "-1", {15}, ""},
-                      fumble_case{"word", "melee", {15}, ""}),
-    [](const ::testing::TestParamInfo<fumble_case>& param_info) {
-        return std::string(param_info.param.name);
-    });
+INSTANTIATE_TEST_SUITE_P(NoTable, ResolveFumble,
+                         ::testing::Values(fumble_case{"three", "3", {1}, ""},
+                                           fumble_case{"zero", "0", {20}, ""},
+                                           fumble_case{"negative", "-1", {15}, ""},
+                                           fumble_case{"word", "melee", {15}, ""}),
+                         [](const ::testing::TestParamInfo<fumble_case>& param_info) {
+                             return std::string(param_info.param.name);
+                         });
 
 TEST(RollCriticalMultiplier, EveryRollGivesTheMultiplierOfItsBand) {
     for (std::int32_t roll = 1; roll <= 20; ++roll) {

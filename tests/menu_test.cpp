@@ -40,52 +40,61 @@ TEST_P(WholeProgram, WritesExactlyThisTranscriptAndEndsWithZero) {
 }
 
 const std::string six_sided_pool_of_two =
-    "You picked 6 sided dice. \n" + expected::how_many + expected::clear +
-    "You Rolled A 7\n";
+    "You picked 6 sided dice. \n" + expected::how_many + expected::clear + "You Rolled A 7\n";
 const std::string no_roll;
 
 // The screens of a pool whose dice add up to `total`.
 std::string pool_screens(std::int32_t sides, std::int32_t total) {
-    return "You picked " + std::to_string(sides) +
-           " sided dice. \n" + expected::how_many + expected::clear +
-           "You Rolled A " + std::to_string(total) + "\n";
+    return "You picked " + std::to_string(sides) + " sided dice. \n" + expected::how_many +
+           expected::clear + "You Rolled A " + std::to_string(total) + "\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Sessions, WholeProgram,
     ::testing::Values(
-        session_case{"pool_typed_ahead_on_one_line", "3 2 2", {draw_for(3), draw_for(4)},
+        session_case{"pool_typed_ahead_on_one_line",
+                     "3 2 2",
+                     {draw_for(3), draw_for(4)},
                      expected::pass(six_sided_pool_of_two)},
-        session_case{"pool_answers_on_separate_lines", "3\n2\n2\n", {draw_for(3), draw_for(4)},
+        session_case{"pool_answers_on_separate_lines",
+                     "3\n2\n2\n",
+                     {draw_for(3), draw_for(4)},
                      expected::pass(six_sided_pool_of_two)},
-        session_case{"every_pool_once",
-                     "2 1 1 3 1 1 4 1 1 5 1 1 6 1 1 7 1 2",
-                     {draw_for(4), draw_for(6), draw_for(8), draw_for(10), draw_for(12),
-                      draw_for(20)},
-                     expected::pass(pool_screens(4, 4)) + expected::pass(pool_screens(6, 6)) +
-                         expected::pass(pool_screens(8, 8)) + expected::pass(pool_screens(10, 10)) +
-                         expected::pass(pool_screens(12, 12)) +
-                         expected::pass(pool_screens(20, 20))},
-        session_case{"percentile", "8 2", {99},
+        session_case{
+            "every_pool_once",
+            "2 1 1 3 1 1 4 1 1 5 1 1 6 1 1 7 1 2",
+            {draw_for(4), draw_for(6), draw_for(8), draw_for(10), draw_for(12), draw_for(20)},
+            expected::pass(pool_screens(4, 4)) + expected::pass(pool_screens(6, 6)) +
+                expected::pass(pool_screens(8, 8)) + expected::pass(pool_screens(10, 10)) +
+                expected::pass(pool_screens(12, 12)) + expected::pass(pool_screens(20, 20))},
+        session_case{"percentile",
+                     "8 2",
+                     {99},
                      expected::pass("You picked a Percentile dice. \nYou Rolled A 100\n")},
-        session_case{"unlisted_numbers_roll_nothing", "0 1 9 1 -1 1 2147483647 2", {},
+        session_case{"unlisted_numbers_roll_nothing",
+                     "0 1 9 1 -1 1 2147483647 2",
+                     {},
                      expected::pass(no_roll) + expected::pass(no_roll) + expected::pass(no_roll) +
                          expected::pass(no_roll)},
-        session_case{"unlisted_number_typed_ahead_with_the_next_answer", "9 1\n9\n2\n", {},
+        session_case{"unlisted_number_typed_ahead_with_the_next_answer",
+                     "9 1\n9\n2\n",
+                     {},
                      expected::pass(no_roll) + expected::pass(no_roll)},
         session_case{"closing_answer_zero_ends", "9 0", {}, expected::pass(no_roll)},
         session_case{"closing_answer_three_ends", "9 3", {}, expected::pass(no_roll)},
         session_case{"closing_answer_negative_ends", "9 -1", {}, expected::pass(no_roll)},
         session_case{"closing_answer_word_ends", "9 yes 1", {}, expected::pass(no_roll)},
         session_case{"end_of_input_at_the_menu", "", {}, expected::clear + expected::menu},
-        session_case{"end_of_input_at_the_count", "3",
+        session_case{"end_of_input_at_the_count",
+                     "3",
                      {},
                      expected::clear + expected::menu + expected::clear +
                          "You picked 6 sided dice. \n" + expected::how_many},
-        session_case{"end_of_input_at_the_closing_question", "9", {},
-                     expected::pass(no_roll)},
+        session_case{"end_of_input_at_the_closing_question", "9", {}, expected::pass(no_roll)},
         // The later roll gets the draw that would have come without the empty pool.
-        session_case{"count_zero_takes_no_draw", "3 0 1 8 2", {draw_for(42)},
+        session_case{"count_zero_takes_no_draw",
+                     "3 0 1 8 2",
+                     {draw_for(42)},
                      expected::pass(pool_screens(6, 0)) +
                          expected::pass("You picked a Percentile dice. \nYou Rolled A 42\n")}),
     [](const ::testing::TestParamInfo<session_case>& param_info) {
@@ -103,13 +112,13 @@ TEST(Dispatch, EveryListedChoiceHasARollAndNoOtherDoes) {
 
 // Seeding comes before anything is written, so the clock is read before the first screen.
 class seeding_watcher final : public dice::random_source {
-public:
+  public:
     explicit seeding_watcher(const std::string& transcript) : transcript_(transcript) {}
     void seed_from_clock() override { written_before_seeding.push_back(transcript_); }
     std::int32_t next_draw() override { return 0; }
     std::vector<std::string> written_before_seeding;
 
-private:
+  private:
     const std::string& transcript_;
 };
 
@@ -122,9 +131,8 @@ TEST(RunProgram, SeedsOnceBeforeWritingAnything) {
     }
     EXPECT_EQ(source.written_before_seeding, std::vector<std::string>{""});
     // The start-up screens came once, at the start.
-    EXPECT_EQ(device.transcript.find(expected::banner), expected::notice.size() +
-                                                            expected::pause.size() +
-                                                            expected::clear.size());
+    EXPECT_EQ(device.transcript.find(expected::banner),
+              expected::notice.size() + expected::pause.size() + expected::clear.size());
     EXPECT_EQ(device.transcript.rfind(expected::notice), 0U);
 }
 

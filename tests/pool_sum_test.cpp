@@ -33,7 +33,8 @@ TEST(AdvanceTest, LandsWhereSteppingOneByOneLands) {
             if (steps <= 300U || steps % 65536U == 0U || steps == 200000U) {
                 ASSERT_EQ(dice::advance(seed, steps), stepped) << "seed " << seed << ", " << steps;
             }
-            stepped = stepped * program_texts::generator_multiplier + program_texts::generator_increment;
+            stepped =
+                stepped * program_texts::generator_multiplier + program_texts::generator_increment;
         }
         // The generator's period is 2^32.
         EXPECT_EQ(dice::advance(seed, std::uint64_t{1} << 32U), seed);

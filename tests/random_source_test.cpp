@@ -1,5 +1,4 @@
 #include "dice/random_source.hpp"
-#include "dice/dice_pools.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +7,7 @@
 #include <map>
 #include <vector>
 
+#include "dice/dice_pools.hpp"
 #include "expected_texts.hpp"
 #include "scripted.hpp"
 
@@ -42,8 +42,8 @@ TEST(RollDie, EveryDrawMapsToTheFacesOfTheKnownTable) {
         std::int32_t common_count;
         std::int32_t faces_with_one_more;
     } cases[] = {
-        {4, 8192, 0}, {6, 5461, 2}, {8, 4096, 0}, {10, 3276, 8}, {12, 2730, 8}, {20, 1638, 8},
-        {100, 327, 68},
+        {4, 8192, 0},  {6, 5461, 2},  {8, 4096, 0},   {10, 3276, 8},
+        {12, 2730, 8}, {20, 1638, 8}, {100, 327, 68},
     };
     for (const auto& row : cases) {
         std::vector<std::int32_t> draws(32768);
@@ -89,15 +89,16 @@ TEST(SumOfDice, EqualsRollingTheDiceOneByOne) {
                 }
                 EXPECT_EQ(pooled.sum_of_dice(sides, count), expected)
                     << seed << " " << sides << " " << count;
-                EXPECT_EQ(pooled.state(), one_by_one.state()) << seed << " " << sides << " " << count;
+                EXPECT_EQ(pooled.state(), one_by_one.state())
+                    << seed << " " << sides << " " << count;
             }
         }
     }
 }
 
 std::string pool_transcript(std::int32_t sides, const std::string& total) {
-    return "You picked " + std::to_string(sides) +
-           " sided dice. \n" + expected::how_many + expected::clear + "You Rolled A " + total + "\n";
+    return "You picked " + std::to_string(sides) + " sided dice. \n" + expected::how_many +
+           expected::clear + "You Rolled A " + total + "\n";
 }
 
 TEST(RollDicePool, AsksTheCountRollsAndShowsTheTotalOnACleanScreen) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -16,7 +17,7 @@ namespace testing_support {
 // A console device fed from a string. The transcript it keeps is exactly what the program
 // writes to a pipe: the pause shows its prompt and a line break, a clear is a form feed.
 class scripted_device final : public console::device {
-public:
+  public:
     explicit scripted_device(std::string input, std::size_t chunk = 4096)
         : input_(std::move(input)), chunk_(chunk) {}
 
@@ -49,7 +50,7 @@ public:
     int reads = 0;
     int keys_waited_for = 0;
 
-private:
+  private:
     std::string input_;
     std::size_t position_ = 0;
     std::size_t chunk_;
@@ -58,7 +59,7 @@ private:
 // A random source that hands out a fixed list of draws, and fails the test when asked for
 // more than the list holds.
 class scripted_draws final : public dice::random_source {
-public:
+  public:
     explicit scripted_draws(std::vector<std::int32_t> draws) : draws_(std::move(draws)) {}
 
     void seed_from_clock() override { ++seedings; }
@@ -75,12 +76,14 @@ public:
     std::size_t used = 0;
     int seedings = 0;
 
-private:
+  private:
     std::vector<std::int32_t> draws_;
 };
 
 // A draw that gives `face` on a die of `sides` sides.
-constexpr std::int32_t draw_for(std::int32_t face) { return face - 1; }
+constexpr std::int32_t draw_for(std::int32_t face) {
+    return face - 1;
+}
 
 // The draws that give these faces, one die after the other.
 inline std::vector<std::int32_t> draws_for(const std::vector<std::int32_t>& faces) {

@@ -72,7 +72,7 @@ constexpr int standard_output = 1;
 // GoogleTest writes its report. The device must be made after the redirection: it looks
 // at its streams once, when it is made.
 class standard_streams : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         directory_ = std::filesystem::temp_directory_path() /
                      ("dice-streams-" +
@@ -130,7 +130,7 @@ protected:
     [[nodiscard]] std::filesystem::path input_path() const { return directory_ / "input"; }
     [[nodiscard]] std::filesystem::path output_path() const { return directory_ / "output"; }
 
-private:
+  private:
     std::filesystem::path directory_;
     int saved_input_ = -1;
     int saved_output_ = -1;

@@ -55,20 +55,34 @@ std::string shattered() {
 INSTANTIATE_TEST_SUITE_P(
     Paths, RollToHit,
     ::testing::Values(
-        to_hit_case{"natural_twenty_with_a_penalty", {20}, "1 -3",
+        to_hit_case{"natural_twenty_with_a_penalty",
+                    {20},
+                    "1 -3",
                     double_damage + expected::bonus_question + amount_question + with_bonus("17")},
-        to_hit_case{"nineteen_plus_one_is_no_natural_twenty", {19}, "1 1",
+        to_hit_case{"nineteen_plus_one_is_no_natural_twenty",
+                    {19},
+                    "1 1",
                     expected::bonus_question + amount_question + with_bonus("20")},
-        to_hit_case{"natural_twenty_as_rolled", {20}, "2",
+        to_hit_case{"natural_twenty_as_rolled",
+                    {20},
+                    "2",
                     double_damage + expected::bonus_question + as_rolled("20")},
         to_hit_case{"plain_roll_as_rolled", {2}, "2", expected::bonus_question + as_rolled("2")},
-        to_hit_case{"negative_total_is_not_clamped", {3}, "1 -10",
+        to_hit_case{"negative_total_is_not_clamped",
+                    {3},
+                    "1 -10",
                     expected::bonus_question + amount_question + with_bonus("-7")},
-        to_hit_case{"zero_bonus_still_says_with_your_bonus", {7}, "1\n0\n",
+        to_hit_case{"zero_bonus_still_says_with_your_bonus",
+                    {7},
+                    "1\n0\n",
                     expected::bonus_question + amount_question + with_bonus("7")},
-        to_hit_case{"total_beyond_32_bits_is_exact", {5}, "1 2147483647",
+        to_hit_case{"total_beyond_32_bits_is_exact",
+                    {5},
+                    "1 2147483647",
                     expected::bonus_question + amount_question + with_bonus("2147483652")},
-        to_hit_case{"smallest_bonus", {1, 20}, "2 1 -2147483648",
+        to_hit_case{"smallest_bonus",
+                    {1, 20},
+                    "2 1 -2147483648",
                     fumbled + shattered() + expected::bonus_question + amount_question +
                         with_bonus("-2147483647")},
         to_hit_case{"other_answer_zero_shows_nothing", {10}, "0", expected::bonus_question},
@@ -76,19 +90,27 @@ INSTANTIATE_TEST_SUITE_P(
         to_hit_case{"other_answer_negative_shows_nothing", {12}, "-1", expected::bonus_question},
         to_hit_case{"other_answer_word_shows_nothing", {13}, "yes", expected::bonus_question},
         // A fumble takes a bonus like any other roll, and never brings double damage.
-        to_hit_case{"fumble_with_bonus_reaches_twenty", {1, 20}, "2 1 19",
-                    fumbled + shattered() + expected::bonus_question + amount_question +
-                        with_bonus("20")},
-        to_hit_case{"fumble_as_rolled", {1, 11}, "1 2",
+        to_hit_case{
+            "fumble_with_bonus_reaches_twenty",
+            {1, 20},
+            "2 1 19",
+            fumbled + shattered() + expected::bonus_question + amount_question + with_bonus("20")},
+        to_hit_case{"fumble_as_rolled",
+                    {1, 11},
+                    "1 2",
                     fumbled + "Weapon Jams\nIt CANNOT Be Used\n" + expected::bonus_question +
                         as_rolled("1")},
         // The exploding clip ends without a line break: the question continues that line.
-        to_hit_case{"fumble_question_follows_on_the_same_line", {1, 20}, "1 2",
+        to_hit_case{"fumble_question_follows_on_the_same_line",
+                    {1, 20},
+                    "1 2",
                     fumbled +
                         "E-Clip Explodes\nEverything in 3 foot radius takes damage\n equal to "
                         "ammo left in E-Clip" +
                         expected::bonus_question + as_rolled("1")},
-        to_hit_case{"fumble_with_no_table", {1, 9}, "0 2",
+        to_hit_case{"fumble_with_no_table",
+                    {1, 9},
+                    "0 2",
                     fumbled + expected::bonus_question + as_rolled("1")}),
     [](const ::testing::TestParamInfo<to_hit_case>& param_info) {
         return std::string(param_info.param.name);

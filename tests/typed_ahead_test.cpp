@@ -61,7 +61,8 @@ TEST(TypedAhead, APauseTakesTheFirstCharacterOfTheLineAfterTheOneRead) {
     typed_ahead answers = holding("\n1\n8\n2\n");
     std::array<char, 4096> buffer{};
     for (const std::string line : {"\n", "1\n", "8\n"}) {
-        EXPECT_EQ(std::string(buffer.data(), answers.take_line(buffer.data(), buffer.size())), line);
+        EXPECT_EQ(std::string(buffer.data(), answers.take_line(buffer.data(), buffer.size())),
+                  line);
     }
     EXPECT_EQ(answers.take_key(), '2');
     EXPECT_EQ(reads(answers), (std::vector<std::string>{"\n"}));
@@ -135,9 +136,17 @@ TEST(TypedAhead, TheRestOfAKeyPressIsReadAndOnlyTheAnswersTypedWithItAreKept) {
         {"Alt-x and an answer", 0x1b, {"x1\n"}, "1\n", {}},
         {"Alt-Escape", 0x1b, {"\x1b"}, "", {}},
         {"emoji with a skin tone", 0xf0, {thumbs_up_medium_skin.substr(1)}, "", {}},
-        {"emoji with a skin tone, then answers", 0xf0,
-         {thumbs_up_medium_skin.substr(1) + "1 8 "}, "1 8 ", {}},
-        {"a letter with an accent, then an answer", 0xc3, {"\xa9" "2\n"}, "2\n", {}},
+        {"emoji with a skin tone, then answers",
+         0xf0,
+         {thumbs_up_medium_skin.substr(1) + "1 8 "},
+         "1 8 ",
+         {}},
+        {"a letter with an accent, then an answer",
+         0xc3,
+         {"\xa9"
+          "2\n"},
+         "2\n",
+         {}},
         {"ASCII after a plain key", 'x', {"1\n8\n2\n"}, "1\n8\n2\n", {}},
         {"keys and answers mixed", 'x', {"1\x1b[A 8\n"}, "1 8\n", {}},
         {"a burst longer than one read", 'x', {std::string(100, '7')}, std::string(100, '7'), {}},

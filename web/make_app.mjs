@@ -105,11 +105,12 @@ const release = {
   files: digests,
 };
 const worker = readFileSync(join(here, "service_worker.js"), "utf8");
-if (!worker.includes("/*RELEASE*/")) {
+const place = "/*RELEASE*/ null";
+if (!worker.includes(place)) {
   throw new Error("web/service_worker.js has no place for the release");
 }
 files.set("service-worker.js",
-  Buffer.from(worker.replace("/*RELEASE*/", () => JSON.stringify(release, null, 2))));
+  Buffer.from(worker.replace(place, () => JSON.stringify(release, null, 2))));
 
 rmSync(output, { recursive: true, force: true });
 for (const [name, bytes] of files) {

@@ -9,7 +9,10 @@
 // the host lacks (an upload cut short) or still sends from the release before (a host or
 // browser cache that keeps files for minutes) fails the install, the release in use stays as
 // it was, and the page says why. So a start never mixes the files of two releases.
-const RELEASE = /*RELEASE*/;
+
+// make_app.mjs puts the release in place of the null, which keeps this file JavaScript as it
+// stands, so that it is linted as it is written.
+const RELEASE = /*RELEASE*/ null;
 
 const scope = self.registration.scope;
 // The scope is in the name: two copies of the app in two folders of one host keep their own.

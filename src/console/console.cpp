@@ -21,7 +21,9 @@ bool is_white_space(int character) {
     }
 }
 
-bool is_digit(int character) { return character >= '0' && character <= '9'; }
+bool is_digit(int character) {
+    return character >= '0' && character <= '9';
+}
 
 }  // namespace
 
@@ -59,9 +61,13 @@ console::~console() {
     }
 }
 
-void console::write_text(std::string_view text) { pending_output_.append(text); }
+void console::write_text(std::string_view text) {
+    pending_output_.append(text);
+}
 
-void console::write_number(std::int64_t value) { pending_output_.append(format_number(value)); }
+void console::write_number(std::int64_t value) {
+    pending_output_.append(format_number(value));
+}
 
 void console::flush() {
     if (pending_output_.empty()) {

@@ -13,7 +13,7 @@ namespace console {
 // Thrown by read_number when the input ends where a number should start: no answer can
 // ever come, so the dialogue unwinds to its entry and the program ends normally.
 class input_ended : public std::runtime_error {
-public:
+  public:
     input_ended() : std::runtime_error("end of input") {}
 };
 
@@ -21,7 +21,7 @@ public:
 // that is closed, a reader that has gone. The rest of the dialogue would go unseen, so it
 // unwinds to the program's entry, which ends the program with the cause said.
 class output_failed : public std::runtime_error {
-public:
+  public:
     output_failed(const std::string& cause, bool reader_gone)
         : std::runtime_error(cause), reader_gone_(reader_gone) {}
 
@@ -29,7 +29,7 @@ public:
     // without a word.
     [[nodiscard]] bool reader_gone() const { return reader_gone_; }
 
-private:
+  private:
     bool reader_gone_;
 };
 
@@ -39,7 +39,7 @@ inline constexpr std::string_view pause_prompt = "Press any key to continue . . 
 // The one place where the program touches the console. Output is ordered against input:
 // whatever has been written is handed to the device before a read, a pause or a clear.
 class console {
-public:
+  public:
     explicit console(device& target);
     console(const console&) = delete;
     console& operator=(const console&) = delete;
@@ -60,7 +60,7 @@ public:
     // the output_failed it throws, so nothing is ever written twice.
     void flush();
 
-private:
+  private:
     // The next unconsumed input byte, or -1 at the end of input; refills from the device.
     int peek();
     void skip_white_space();

@@ -9,7 +9,7 @@ namespace console {
 // keyboard in the program, a script in the tests. Nothing here is on a hot path, so a
 // virtual call per operation costs nothing that matters.
 class device {
-public:
+  public:
     device() = default;
     device(const device&) = delete;
     device& operator=(const device&) = delete;

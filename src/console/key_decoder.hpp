@@ -29,7 +29,7 @@ namespace console {
 // Nothing here waits or reads: the device feeds it the bytes that follow at once and ends
 // the press itself when no further byte comes, so a runaway sequence ends there too.
 class key_decoder {
-public:
+  public:
     enum class verdict {
         // The byte belongs to the press, and the key it is in may go on.
         incomplete,
@@ -44,7 +44,7 @@ public:
     // of it.
     verdict add(unsigned char byte);
 
-private:
+  private:
     enum class state {
         first_byte,
         between_keys,

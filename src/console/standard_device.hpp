@@ -14,7 +14,7 @@ namespace console {
 // browser. One source file per platform defines it. Only one should exist at a time: it owns
 // the console's process-wide set-up (the terminal's modes, the signal handlers).
 class standard_device final : public device {
-public:
+  public:
     standard_device();
     ~standard_device() override;
 
@@ -30,7 +30,7 @@ public:
     // to end with, where it is still alive to do so.
     int end_after_output_failure(const output_failed& failure);
 
-private:
+  private:
     // What the platform keeps between calls (which streams are terminals, the keys typed
     // ahead, ...): each platform's source file defines it with only what that platform uses.
     struct platform_state;

@@ -21,8 +21,8 @@ namespace {
 
 // Everything the signal handlers touch. They use the two modes only while
 // `waiting_for_key` is set, which happens only after both have been filled in.
-struct termios terminal_as_found {};
-struct termios terminal_for_key {};
+struct termios terminal_as_found{};
+struct termios terminal_for_key{};
 volatile sig_atomic_t waiting_for_key = 0;
 // Set by the continue handler, so that a stop we asked for can be told from one that the
 // system refused to carry out.
@@ -86,7 +86,7 @@ sigset_t signals_that_touch_the_terminal;
 // and the program would then die leaving the terminal so. A signal that comes meanwhile waits
 // for the handler's end.
 void set_disposition(int signal_number, void (*handler)(int)) {
-    struct sigaction action {};
+    struct sigaction action{};
     action.sa_handler = handler;
     action.sa_flags = SA_RESTART;
     action.sa_mask = signals_that_touch_the_terminal;
@@ -97,7 +97,7 @@ void set_disposition(int signal_number, void (*handler)(int)) {
 // job control) wants it to stay ignored; a handler already in place is the runtime's own,
 // such as a sanitizer's crash report, and stays too.
 void install_where_default(int signal_number, void (*handler)(int)) {
-    struct sigaction current {};
+    struct sigaction current{};
     if (::sigaction(signal_number, nullptr, &current) != 0 ||
         (current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler != SIG_DFL) {
         return;
@@ -181,7 +181,7 @@ extern "C" void on_continue_signal(int) {
 }
 
 bool terminal_stop_signal_reaches_us() {
-    struct sigaction current {};
+    struct sigaction current{};
     sigset_t blocked;
     ::sigemptyset(&blocked);
     ::sigaction(SIGTTOU, nullptr, &current);
@@ -211,7 +211,7 @@ bool take_terminal_state() {
         return true;
     }
     wait_until_foreground();
-    struct termios found {};
+    struct termios found{};
     if (::tcgetattr(STDIN_FILENO, &found) != 0) {
         return false;
     }
@@ -227,9 +227,8 @@ bool take_terminal_state() {
 
 void collect_signals_that_touch_the_terminal() {
     ::sigemptyset(&signals_that_touch_the_terminal);
-    for_each_fatal_signal([](int signal_number) {
-        ::sigaddset(&signals_that_touch_the_terminal, signal_number);
-    });
+    for_each_fatal_signal(
+        [](int signal_number) { ::sigaddset(&signals_that_touch_the_terminal, signal_number); });
     ::sigaddset(&signals_that_touch_the_terminal, SIGTSTP);
     ::sigaddset(&signals_that_touch_the_terminal, SIGCONT);
 }
@@ -250,7 +249,7 @@ void change_terminal_and_flag(const struct termios& mode, sig_atomic_t flag) {
 
 // Sets the terminal up for one key press and puts it back however the scope is left.
 class key_mode_guard {
-public:
+  public:
     key_mode_guard() { change_terminal_and_flag(terminal_for_key, 1); }
     key_mode_guard(const key_mode_guard&) = delete;
     key_mode_guard& operator=(const key_mode_guard&) = delete;
@@ -261,7 +260,7 @@ public:
 // now" instead of waiting. That is no end of input and no failed write: we wait the way a
 // blocking descriptor would have, and try again. False when waiting is impossible.
 bool wait_until_ready(int descriptor, short events) {
-    struct pollfd ready {descriptor, events, 0};
+    struct pollfd ready{descriptor, events, 0};
     for (;;) {
         const int result = ::poll(&ready, 1, -1);
         if (result > 0) {
@@ -274,7 +273,9 @@ bool wait_until_ready(int descriptor, short events) {
     }
 }
 
-bool must_wait(ssize_t result) { return result < 0 && (errno == EAGAIN || errno == EWOULDBLOCK); }
+bool must_wait(ssize_t result) {
+    return result < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+}
 
 // Reads what standard input has, at most `size` bytes, waiting for at least one. 0 at the
 // end of input, and for an input that cannot be read, which is as good as ended.
@@ -293,7 +294,9 @@ std::size_t read_input(void* buffer, std::size_t size) {
     }
 }
 
-bool read_byte(unsigned char& byte) { return read_input(&byte, 1) == 1; }
+bool read_byte(unsigned char& byte) {
+    return read_input(&byte, 1) == 1;
+}
 
 // Whether the user had the terminal show what is typed, as the line mode of a shell does.
 bool terminal_echoes_input() {
@@ -319,7 +322,7 @@ void echo_to_terminal(std::string_view shown) {
 // The bytes of one key press come from the terminal together; a gap this long means the
 // key is complete.
 bool byte_follows_at_once() {
-    struct pollfd input {STDIN_FILENO, POLLIN, 0};
+    struct pollfd input{STDIN_FILENO, POLLIN, 0};
     constexpr int key_bytes_gap_milliseconds = 25;
     return ::poll(&input, 1, key_bytes_gap_milliseconds) == 1 && (input.revents & POLLIN) != 0;
 }

@@ -94,8 +94,7 @@ constexpr std::array<band<mishap>, 6> energy_projectile_table = {{
 
 // The two critical melee mishaps: the retrieval count is rolled before the multiplier
 // but reported after it.
-void critical_melee_hit(console::console& console, random_source& source,
-                        std::string_view victim) {
+void critical_melee_hit(console::console& console, random_source& source, std::string_view victim) {
     const std::int32_t retrieval = roll_die(source, 10);
     console.write_text(victim);
     console.write_text("This is a Critical Hit.\n");
@@ -121,7 +120,8 @@ constexpr std::array<band<mishap>, 6> melee_table = {{
     {11, 14,
      [](console::console& console, random_source& source) {
          const std::int32_t bnum = roll_die(source, 6);
-         write_count(console, "Weapon is Imbedded.  It Will Take ", bnum, " Action(s) to Free It\n");
+         write_count(console, "Weapon is Imbedded.  It Will Take ", bnum,
+                     " Action(s) to Free It\n");
      }},
     {15, 17,
      [](console::console& console, random_source& source) {

@@ -18,7 +18,9 @@ std::int64_t random_source::sum_of_dice(std::int32_t sides, std::int32_t count) 
     return total;
 }
 
-std::uint32_t seed_from_time(std::int64_t seconds) { return static_cast<std::uint32_t>(seconds); }
+std::uint32_t seed_from_time(std::int64_t seconds) {
+    return static_cast<std::uint32_t>(seconds);
+}
 
 namespace {
 

@@ -9,7 +9,7 @@ namespace dice {
 // Where every die of the program gets its draw from. The roll procedures take one of
 // these, so a test can hand them scripted draws.
 class random_source {
-public:
+  public:
     random_source() = default;
     random_source(const random_source&) = delete;
     random_source& operator=(const random_source&) = delete;
@@ -30,7 +30,7 @@ public:
 // The program's generator: the classic 32-bit linear congruential generator with a 15-bit
 // output, so one seed gives the same rolls on every platform.
 class linear_congruential_source final : public random_source {
-public:
+  public:
     explicit linear_congruential_source(std::uint32_t seed = 1U) : state_(seed) {}
 
     void seed_from_clock() override;
@@ -43,7 +43,7 @@ public:
     void seed(std::uint32_t value) { state_ = value; }
     [[nodiscard]] std::uint32_t state() const { return state_; }
 
-private:
+  private:
     std::uint32_t state_;
 };
 

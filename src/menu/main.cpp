@@ -1,3 +1,5 @@
 #include "menu/menu.hpp"
 
-int main() { return menu::run_program(); }
+int main() {
+    return menu::run_program();
+}

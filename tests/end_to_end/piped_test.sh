@@ -121,8 +121,9 @@ each_seed() {
 
 # A pool of two six-sided dice, then no further choice.
 pool_transcript() {
-    local total
-    total=$(sum_of $(faces "$1" 6 2))
+    local total rolled
+    mapfile -t rolled < <(faces "$1" 6 2)
+    total=$(sum_of "${rolled[@]}")
     printf '%s' "$start$clear$menu$clear"
     printf '%s' $'You picked 6 sided dice. \n'"$how_many"
     printf '%s' "${clear}You Rolled A $total"$'\n'"$pass_end"

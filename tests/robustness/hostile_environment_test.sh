@@ -190,7 +190,7 @@ check_run "standard input a directory" $?
     printf '2'
 } | timeout 10 "$run_child" --nonblocking 0 --cpu-to "$work/cpu" -- "$dice" >"$work/out" 2>"$work/err"
 check_run "non-blocking standard input" $?
-grep -q 'You Rolled A ' "$work/out" && ends_with "$work/out" "$another_choice_prompt" ||
+{ grep -q 'You Rolled A ' "$work/out" && ends_with "$work/out" "$another_choice_prompt"; } ||
     fail "non-blocking standard input: the late answers were not waited for"
 waited_without_spinning "non-blocking standard input"
 
@@ -228,11 +228,11 @@ check_output_failure "standard output /dev/full" $? 1 "No space left on device"
 
 timeout 10 "$dice" <"$work/in" >&- 2>&-
 status=$?
-[ "$status" -eq 1 ] && pass || fail "standard output and standard error closed: exit status $status"
+if [ "$status" -eq 1 ]; then pass; else fail "standard output and standard error closed: exit status $status"; fi
 
 timeout 10 "$dice" <&- >&- 2>&-
 status=$?
-[ "$status" -eq 1 ] && pass || fail "all three standard streams closed: exit status $status"
+if [ "$status" -eq 1 ]; then pass; else fail "all three standard streams closed: exit status $status"; fi
 
 # Endless answers: only the failed write can end these.
 yes 1 | timeout 10 "$dice" 2>"$work/err" | head -n 3 >"$work/out"

@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
         ::_exit(127);
     }
     int status = 0;
-    struct rusage usage {};
+    struct rusage usage{};
     if (::wait4(child, &status, 0, &usage) != child) {
         std::perror("run_child: wait4");
         return 2;

@@ -11,9 +11,11 @@ import sys
 import time
 
 sys.dont_write_bytecode = True  # nothing left behind in the source tree
-from pseudo_terminal import (ANOTHER_CHOICE, ANOTHER_CHOICE_ROWS, BANNER, BANNER_END,
-                             BANNER_ROWS, COLUMNS, MENU_PROMPT, MENU_ROWS, NOTICE_LINE, PAUSE,
-                             PAUSE_PROMPT, PROGRAM, SHELL_PROMPT, TerminalTestCase, crlf, main)  # noqa: E402
+from pseudo_terminal import (  # noqa: E402 (after dont_write_bytecode, to leave none)
+    ANOTHER_CHOICE, ANOTHER_CHOICE_ROWS, BANNER, BANNER_END, BANNER_ROWS, COLUMNS, MENU_PROMPT,
+    MENU_ROWS, NOTICE_LINE, PAUSE, PAUSE_PROMPT, PROGRAM, SHELL_PROMPT, TerminalTestCase, crlf,
+    main,
+)
 
 
 class Dialogue(TerminalTestCase):

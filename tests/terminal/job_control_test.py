@@ -11,8 +11,10 @@ import signal
 import sys
 
 sys.dont_write_bytecode = True  # nothing left behind in the source tree
-from pseudo_terminal import (BANNER_END, MENU_PROMPT, NOTICE_LINE, PAUSE_PROMPT,
-                             PROGRAM, SHELL_PROMPT, TerminalTestCase, main)  # noqa: E402
+from pseudo_terminal import (  # noqa: E402 (after dont_write_bytecode, to leave none)
+    BANNER_END, MENU_PROMPT, NOTICE_LINE, PAUSE_PROMPT, PROGRAM, SHELL_PROMPT, TerminalTestCase,
+    main,
+)
 
 
 class JobControl(TerminalTestCase):

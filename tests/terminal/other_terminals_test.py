@@ -11,10 +11,10 @@ import sys
 import time
 
 sys.dont_write_bytecode = True  # nothing left behind in the source tree
-from pseudo_terminal import (ANOTHER, ANOTHER_CHOICE, BANNER, BANNER_END, CLEAR,
-                             HOW_MANY_LINE, MENU_PROMPT, MENU_ROWS, NOTICE,
-                             NOTICE_LINE, PAUSE, PAUSE_PROMPT, PROGRAM, QUIET,
-                             TerminalTestCase, crlf, main)  # noqa: E402
+from pseudo_terminal import (  # noqa: E402 (after dont_write_bytecode, to leave none)
+    ANOTHER, ANOTHER_CHOICE, BANNER, BANNER_END, CLEAR, HOW_MANY_LINE, MENU_PROMPT, MENU_ROWS,
+    NOTICE, NOTICE_LINE, PAUSE, PAUSE_PROMPT, PROGRAM, QUIET, TerminalTestCase, crlf, main,
+)
 
 
 class OtherTerminals(TerminalTestCase):

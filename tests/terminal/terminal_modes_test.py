@@ -16,8 +16,10 @@ import time
 
 sys.dont_write_bytecode = True  # nothing left behind in the source tree
 import pseudo_terminal  # noqa: E402
-from pseudo_terminal import (BANNER_END, HOW_MANY_LINE, MENU_PROMPT, NOTICE_LINE,
-                             PROGRAM, SHELL_PROMPT, TerminalTestCase, main)  # noqa: E402
+from pseudo_terminal import (  # noqa: E402 (after dont_write_bytecode, to leave none)
+    BANNER_END, HOW_MANY_LINE, MENU_PROMPT, NOTICE_LINE, PROGRAM, SHELL_PROMPT, TerminalTestCase,
+    main,
+)
 
 
 class TerminalModes(TerminalTestCase):

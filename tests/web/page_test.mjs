@@ -766,6 +766,7 @@ const tests = [
             await page.press("Control+v");
           }
           const line = await lineBeingEdited(page);
+          // eslint-disable-next-line no-control-regex -- control characters are what it looks for
           check(!/[\x00-\x1f\x7f-\x9f]/.test(line), `step ${step}: the answer holds ${JSON.stringify(line)}`);
           const expected = expectedScreen(now.transcript, [...echoes, [now.transcript.length, line]]);
           const shown = await screenShows(page, expected);

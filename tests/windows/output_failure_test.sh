@@ -42,12 +42,15 @@ check() {
     failures=$((failures + 1))
 }
 
-check "a reader that has gone ends the program without a word" \
-    'yes 1 | "$@" 2>"$errors" | head -n 3 >/dev/null' ""
-check "a full disk ends the program with the cause" \
-    'yes 1 | "$@" 2>"$errors" >/dev/full' $'dice: cannot write the output: No space left on device\r\n'
-check "a closed output ends the program with the cause" \
-    'yes 1 | "$@" 2>"$errors" >&-' $'dice: cannot write the output: Bad file descriptor\r\n'
+# shellcheck disable=SC2016  # "$@" and $errors are for the bash that check starts to expand
+{
+    check "a reader that has gone ends the program without a word" \
+        'yes 1 | "$@" 2>"$errors" | head -n 3 >/dev/null' ""
+    check "a full disk ends the program with the cause" \
+        'yes 1 | "$@" 2>"$errors" >/dev/full' $'dice: cannot write the output: No space left on device\r\n'
+    check "a closed output ends the program with the cause" \
+        'yes 1 | "$@" 2>"$errors" >&-' $'dice: cannot write the output: Bad file descriptor\r\n'
+}
 
 echo "$passes passed, $failures failed"
 [ "$failures" -eq 0 ] && [ "$passes" -gt 0 ]

@@ -17,5 +17,11 @@ for name, value in data["generator"].items():
     print(f"generator_{name}={int(value)}")
 PYTHON
 ) || { echo "the program's texts cannot be read from tools/shared/program_texts.json" >&2; exit 1; }
+# The names it sets, for shellcheck, which cannot see through the eval: a text that a shell test
+# reads is named here. Declared without a value, a name that the file lacks stays unset, and a
+# test that reads it under `set -u` fails.
+# shellcheck disable=SC2034  # read by the tests that source this file
+declare -g pause clear notice banner menu another bonus_question weapon_question fumbled how_many \
+    generator_multiplier generator_increment generator_shift generator_mask
 eval "$program_texts_assignments"
 unset program_texts_assignments

@@ -16,9 +16,11 @@ const wordErase = "\x08";
 // An escape sequence as xterm.js sends one for a key: CSI (arrows, Home, End, Page Up/Down,
 // Insert, Delete, F5 and up, with modifiers), SS3 (arrows in application mode, F1-F4), ESC
 // with one character (Alt with a key), or ESC alone.
+// eslint-disable-next-line no-control-regex -- ESC is what it looks for
 const escapeSequence = /\x1b(?:\[[0-?]*[ -/]*[@-~]?|O.?|[^[O])?/gs;
 // Every other control character, C0 and C1, except the line ends and the tab, which are
 // white space between answers as the program reads them.
+// eslint-disable-next-line no-control-regex -- control characters are what it looks for
 const controlCharacter = /[\x00-\x08\x0b\x0c\x0e-\x1f\x7f\x80-\x9f]/g;
 
 // `text`, one key press or a paste, as it may go into a line being edited.

@@ -34,7 +34,8 @@ export function keepWordsWhole(text, column, width) {
     const character = text[at];
     if (character === "\x1b") {
       // A control sequence: only the cursor's return home (of a clear) moves it here.
-      const sequence = /^\x1b\[[0-?]*[ -\/]*[@-~]|^\x1b[@-_]?/.exec(text.slice(at, at + 64))[0];
+      // eslint-disable-next-line no-control-regex -- ESC is what it looks for
+      const sequence = /^\x1b\[[0-?]*[ -/]*[@-~]|^\x1b[@-_]?/.exec(text.slice(at, at + 64))[0];
       if (sequence.endsWith("H")) {
         column = 0;
       }
