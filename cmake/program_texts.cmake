@@ -1,16 +1,16 @@
 # The program's fixed texts and its generator's constants for the C++ tests, made into a header
-# (program_texts.hpp, namespace program_texts) from tests/data/program_texts.json, the one file
+# (program_texts.hpp, namespace program_texts) from tools/shared/program_texts.json, the one file
 # that every test and tool reads them from. Made when CMake configures; a change to the data
 # file configures again.
 include_guard(GLOBAL)
 
-set(dice_program_texts_data ${PROJECT_SOURCE_DIR}/tests/data/program_texts.json)
+set(dice_program_texts_data ${PROJECT_SOURCE_DIR}/tools/shared/program_texts.json)
 set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
              ${dice_program_texts_data})
 file(READ ${dice_program_texts_data} dice_program_texts_json)
 
 # Raw string literals hold every byte as it is (line ends, the form feed, trailing blanks).
-set(header "#pragma once\n\n// Made by cmake/program_texts.cmake from tests/data/program_texts.json: change that.\n\n")
+set(header "#pragma once\n\n// Made by cmake/program_texts.cmake from tools/shared/program_texts.json: change that.\n\n")
 string(APPEND header "#include <cstdint>\n#include <string>\n\nnamespace program_texts {\n\n")
 string(JSON count LENGTH "${dice_program_texts_json}" texts)
 math(EXPR last "${count} - 1")

@@ -164,3 +164,69 @@ windows_release_configure() {
         --toolchain "$source/cmake/toolchains/x86_64-w64-mingw32.cmake" \
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS="-ffile-prefix-map=$source=." "$@"
 }
+
+# use_wine_prefix FOLDER: Wine as every test and script here runs it, exported for all that
+# starts after: quiet, its configuration in FOLDER (beside the build it runs, never the user's
+# ~/.wine), and no installer for .NET or the HTML engine offered on its first start.
+# CMakePresets.json's windows-cross preset writes the same for ctest, which starts Wine itself.
+use_wine_prefix() {
+    export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEPREFIX=$1
+}
+
+# wine_first_start PROGRAM [SECONDS]: starts the Windows PROGRAM on an empty input once, which
+# in a new prefix sets the configuration up and takes a while; done under a timeout of its own,
+# so that a test's deadlines measure the program alone. Also shows that the program starts and
+# ends on an empty input.
+wine_first_start() {
+    timeout "${2:-180}" wine "$1" </dev/null >/dev/null
+}
+
+# end_wine_server: ends the Wine server of WINEPREFIX, which Wine keeps for a few seconds after
+# its last program; for an EXIT trap, so it never fails.
+end_wine_server() {
+    timeout 30 wineserver -k >/dev/null 2>&1 || true
+}
+
+# only_crlf FILE: whether every line of the file ends with CR LF, empty lines too.
+only_crlf() {
+    ! grep -q -v $'\r$' "$1"
+}
+
+# play_through_pipe PROGRAM [RUNNER...]: plays a whole session through a pipe, as a player's
+# script would, with the program started by RUNNER if given (qemu-user, wine): two six-sided
+# dice, then no further choice. The program must exit 0, write nothing to standard error, roll
+# 2 to 12 and ask for another choice; LINE_END=crlf expects Windows line ends throughout, any
+# other value none. Says on standard error what went wrong, and fails. The texts come from
+# tools/shared/program_texts.json, as every test's do.
+play_through_pipe() {
+    local program=$1 status=0 total another session
+    # shellcheck source=tools/shared/program_texts.sh
+    another=$(. "$(dirname "${BASH_SOURCE[0]}")/../tools/shared/program_texts.sh" && printf '%s' "${another:?}") ||
+        return 1
+    session=$(mktemp -d "${TMPDIR:-/tmp}/dice-play.XXXXXX")
+    printf '3 2 2' | timeout 120 "${@:2}" "$program" >"$session/out" 2>"$session/err" || status=$?
+    tr -d '\r' <"$session/out" >"$session/text"
+    total=$(grep -ao 'You Rolled A [0-9]*' "$session/text" | awk '{ print $NF }')
+    local fault=
+    if [ "$status" -ne 0 ]; then
+        fault="exited with status $status"
+    elif [ -s "$session/err" ]; then
+        fault="wrote to standard error: $(cat "$session/err")"
+    elif ! grep -aq 'You picked 6 sided dice. ' "$session/text"; then
+        fault="did not roll six-sided dice"
+    elif ! [[ $total =~ ^[0-9]+$ ]] || [ "$total" -lt 2 ] || [ "$total" -gt 12 ]; then
+        fault="rolled '$total' on two six-sided dice"
+    elif ! grep -aqF -- "${another%%$'\n'*}" "$session/text"; then
+        fault="did not ask for another choice"
+    elif [ "${LINE_END:-lf}" = crlf ] && ! only_crlf "$session/out"; then
+        fault="wrote line ends without CR"
+    elif [ "${LINE_END:-lf}" != crlf ] && grep -q $'\r' "$session/out"; then
+        fault="wrote a CR"
+    fi
+    rm -rf "$session"
+    if [ -n "$fault" ]; then
+        echo "${*:2}${2:+ }$program $fault" >&2
+        return 1
+    fi
+    echo "played: ${*:2}${2:+ }$program rolled $total on two six-sided dice and exited 0"
+}

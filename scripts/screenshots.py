@@ -474,12 +474,16 @@ def main():
     parser.add_argument("--out", required=True)
     parser.add_argument("--texts")
     arguments = parser.parse_args()
+    if not os.environ.get("WINEPREFIX"):
+        parser.error("no WINEPREFIX: scripts/screenshots sets Wine up (use_wine_prefix in "
+                     "scripts/lib.sh) and starts this")
     out = os.path.abspath(arguments.out)
     os.makedirs(out, exist_ok=True)
     processes = Processes()
     # A timeout around the script ends it with SIGTERM: the display and Wine still go.
     signal.signal(signal.SIGTERM, lambda number, frame: sys.exit(1))
-    environment = dict(os.environ, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+    # Wine's settings come from scripts/screenshots (use_wine_prefix in scripts/lib.sh).
+    environment = dict(os.environ)
     try:
         with tempfile.TemporaryDirectory(prefix="dice-screenshots.") as scratch:
             # The page first: it needs no display, and a browser that cannot start is told

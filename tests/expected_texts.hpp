@@ -5,7 +5,7 @@
 #include "program_texts.hpp"
 
 // The screens as the user must see them, from the tests' own copy of the program's texts
-// (tests/data/program_texts.json), never from the program, so that a changed byte in the
+// (tools/shared/program_texts.json), never from the program, so that a changed byte in the
 // program shows up as a failure.
 namespace expected {
 

@@ -7,24 +7,15 @@
 ensure_packages g++-mingw-w64-x86-64-posix wine wine64 googletest tmux wixl msitools faketime \
     liblnk-utils groff-base python3
 
-# Quiet, and self-contained: the Wine configuration lives in the build folder, and no
-# installer for .NET or the HTML engine is offered on its first start.
-export WINEDEBUG=-all
-export WINEPREFIX="$PWD/build/windows-cross/wine-prefix"
-export WINEDLLOVERRIDES="mscoree,mshtml="
-
-# Wine keeps a server per configuration for a few seconds after its last program; ours
-# ends with the stage.
-trap 'timeout 30 wineserver -k >/dev/null 2>&1 || true' EXIT
+# The prefix that the windows-cross preset's ctest uses too; its server ends with the stage.
+use_wine_prefix "$PWD/build/windows-cross/wine-prefix"
+trap end_wine_server EXIT
 
 timeout 300 cmake --preset windows-cross -DDICE_BUILD_TESTS=ON
 timeout 900 cmake --build --preset windows-cross -j2
 exe=build/windows-cross/src/dice.exe
 
-# The first start sets the configuration up, which takes a while: done here, under a
-# timeout of its own, so the tests' timeouts measure the program alone. It also checks
-# that the program starts at all and ends on an empty input.
-timeout 180 wine "$exe" </dev/null >/dev/null
+wine_first_start "$exe"
 
 timeout 600 ctest --preset windows-cross
 

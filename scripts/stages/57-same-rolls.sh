@@ -1,28 +1,25 @@
 # The same long session with the same seed on every build of the run: native (debug and
-# optimised), 64- and 32-bit ARM under qemu-user, Windows under Wine and the web page in
-# chromium must write the same bytes, line ends aside, so that a player's rolls do not depend on the machine. The stage
-# builds the programs it compares (nothing to do after the stages that build them).
+# optimised), 64- and 32-bit ARM under qemu-user and Windows under Wine must write the same
+# bytes, line ends aside, so that a player's rolls do not depend on the machine. The web page
+# is held to the same session against the native program in the web stage (58-web.sh), in each
+# of the three browser engines, so it is not played here again. The stage builds the programs
+# it compares (nothing to do after the stages that build them).
 # shellcheck shell=bash
 . "$(dirname "${BASH_SOURCE[0]}")/../stage_alone.sh"
 
 ensure_packages python3 qemu-user-static g++-aarch64-linux-gnu g++-arm-linux-gnueabihf \
-    g++-mingw-w64-x86-64-posix wine wine64 googletest libgtest-dev chromium
+    g++-mingw-w64-x86-64-posix wine wine64 googletest libgtest-dev
 
 for preset in debug release linux-aarch64-cross linux-armhf-cross windows-cross; do
     timeout 300 cmake --preset "$preset" -DDICE_BUILD_TESTS=ON >/dev/null
     timeout 900 cmake --build --preset "$preset" -j2 --target dice
 done
 
-make_web_page . build/web-page/dice.html
-
 # Wine as in the Windows stage, its server kept running between the starts, which makes each
 # start quicker and so the seconds in which the builds seed easier to bring together.
-export WINEDEBUG=-all
-export WINEPREFIX="$PWD/build/windows-cross/wine-prefix"
-export WINEDLLOVERRIDES="mscoree,mshtml="
-trap 'timeout 30 wineserver -k >/dev/null 2>&1 || true' EXIT
-# The first start makes the configuration when there is none yet.
-timeout 180 wine build/windows-cross/src/dice.exe </dev/null >/dev/null
+use_wine_prefix "$PWD/build/windows-cross/wine-prefix"
+trap end_wine_server EXIT
+wine_first_start build/windows-cross/src/dice.exe
 timeout 60 wineserver -w
 wineserver -p
 
@@ -31,5 +28,4 @@ timeout 1200 python3 tests/end_to_end/same_rolls_test.py \
     native-optimised build/release/src/dice -- \
     aarch64 build/linux-aarch64-cross/src/dice qemu-aarch64-static -- \
     armhf build/linux-armhf-cross/src/dice qemu-arm-static -- \
-    --crlf windows build/windows-cross/src/dice.exe wine -- \
-    page build/web-page/dice.html node tests/web/driver.mjs
+    --crlf windows build/windows-cross/src/dice.exe wine

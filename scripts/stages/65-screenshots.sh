@@ -20,7 +20,7 @@ fail() {
 scripts/screenshots "$scratch/images" --texts "$scratch/texts"
 
 # The screen of the picture: the to-hit roll's fumble, resolved on the melee table, row by row
-# on 80 columns, with the program's texts from tests/data/program_texts.json.
+# on 80 columns, with the program's texts from tools/shared/program_texts.json.
 python3 - >"$scratch/fumble.txt" <<'PYTHON'
 import sys
 sys.dont_write_bytecode = True

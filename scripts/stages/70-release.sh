@@ -1,6 +1,8 @@
 # Builds the release as a maintainer would, with scripts/release, twice: from two clones of
 # HEAD in two folders, at two different times, with another time zone and umask the second
-# time. Then checks that both runs gave the same bytes, and what a user gets from them: the
+# time, and without the Debian package's tests (DEB_BUILD_OPTIONS=nocheck), which the first
+# run's package build runs, as the debug and optimised stages did before. Then checks that both
+# runs gave the same bytes, and what a user gets from them: the
 # Debian package by lintian and hardening-check, unpacked (nothing is installed into the
 # machine) and played; the Windows zip unpacked and its dice.exe played under Wine; the Windows
 # installer's files compared with the zip's, and the installer installed, upgraded and removed
@@ -11,8 +13,9 @@
 # The files for other machines have sections of their own at the end: the ARM packages
 # likewise, played under qemu-user; the static Linux programs unpacked, looked at with `file`
 # and readelf, and played natively or under qemu-user.
-# Each subject has a file of its own in scripts/stages/release/, sourced here in turn: they
-# share this stage's variables and the functions fail, quietly and play.
+# Each subject has a file of its own in scripts/stages/release/, which defines the function that
+# checks it, with all it needs as arguments; this stage calls them in turn. They share only the
+# functions fail and quietly (here) and play (release/play.sh).
 # shellcheck shell=bash
 . "$(dirname "${BASH_SOURCE[0]}")/../stage_alone.sh"
 
@@ -34,10 +37,8 @@ log="$check/log"
 rm -rf "$runs" "$scratch"
 mkdir -p "$runs" "$scratch"
 
-# Quiet and self-contained: Wine's configuration lives in the build folder, and no installer
-# for .NET or the HTML engine is offered on its first start.
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEPREFIX="$check/wine-prefix"
-trap 'timeout 30 wineserver -k >/dev/null 2>&1 || true' EXIT
+use_wine_prefix "$check/wine-prefix"
+trap end_wine_server EXIT
 
 fail() {
     echo "release check failed: $*" >&2
@@ -63,15 +64,14 @@ web_app="dice-$version-web-app.zip"
 tarball="dice-$version.tar.gz"
 # The files for machines other than this one's, checked at the end.
 cross_debs=("dice_${version}_arm64.deb" "dice_${version}_armhf.deb")
+machines=(x86_64 aarch64 armv7)
 linux_tarballs=()
-for machine in x86_64 aarch64 armv7; do
+for machine in "${machines[@]}"; do
     linux_tarballs+=("dice-$version-linux-$machine.tar.gz")
 done
 [ -z "$(git status --porcelain)" ] ||
     echo "note: the release is built from HEAD, $commit; the changes not committed are not in it"
 
-# The checks by subject, in scripts/stages/release/, in the order they run; the first four only
-# define the functions that the others share.
 release="$(dirname "${BASH_SOURCE[0]}")/release"
 # shellcheck source=scripts/stages/release/play.sh
 . "$release/play.sh"
@@ -103,3 +103,23 @@ release="$(dirname "${BASH_SOURCE[0]}")/release"
 . "$release/web_page.sh"
 # shellcheck source=scripts/stages/release/web_app.sh
 . "$release/web_app.sh"
+
+# The checks, in this order: a check that fails ends the stage.
+release_twice "$scratch/twice" "$runs/first/dice" "$runs/second/somewhere/else/dice" "$commit" \
+    "$deb" "$zip" "$msi" "$web_page" "$web_app" "$tarball" "${cross_debs[@]}" "${linux_tarballs[@]}"
+dist="$runs/first/dice/dist"
+check_debian_package "$scratch/debian-package" "$dist/$deb" "$version" "$commit"
+check_manual "$scratch/manual" "$dist/$deb" "$commit"
+check_windows_zip "$scratch/windows-zip" "$dist/$zip" "$version" "$commit"
+check_windows_texts "$scratch/windows-texts" "$dist/$zip" "$version" "$commit"
+check_windows_msi "$scratch/windows-msi" "$dist/$zip" "$dist/$msi" "$version" "$commit"
+check_source_tarball "$scratch/source-tarball" "$dist/$tarball" "$version"
+for cross_deb in "${cross_debs[@]}"; do
+    check_arm_package "$scratch/$cross_deb" "$dist/$cross_deb" "$version" "$commit"
+done
+for machine in "${machines[@]}"; do
+    check_static_program "$scratch/linux-$machine" "$dist/dice-$version-linux-$machine.tar.gz" \
+        "$machine" "$version" "$commit"
+done
+check_web_page "$dist/$web_page"
+check_web_app "$runs/app" "$dist/$web_app" "$dist/$web_page" "$version"

@@ -1,10 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
+#include <string_view>
 
 #include "console/console.hpp"
 #include "console/device.hpp"
-#include "console/typed_ahead.hpp"
 
 namespace console {
 
@@ -21,7 +22,7 @@ class standard_device final : public device {
     std::size_t read(char* buffer, std::size_t size) override;
     void wait_for_key() override;
     void clear_screen() override;
-    [[nodiscard]] bool output_is_terminal() const override { return output_is_terminal_; }
+    [[nodiscard]] bool output_is_terminal() const override;
 
     // Ends the program whose output failed the way the platform's own tools end: by the
     // broken-pipe signal where a reader has gone and that signal would end the program,
@@ -30,17 +31,27 @@ class standard_device final : public device {
     int end_after_output_failure(const output_failed& failure);
 
   private:
-    bool input_is_terminal_ = false;
-    bool output_is_terminal_ = false;
-    bool clear_with_escape_sequences_ = false;
-    // Whether the last byte written ended a line, so that a screen boundary drawn with line
-    // breaks starts the next screen at the left edge without an extra empty line.
-    bool output_at_line_start_ = true;
-    // Answers read together with a key press: the next reads of the number stream get them
-    // first. A press is read only while fewer than `most_typed_ahead` of them wait here, so
-    // that a flood held together by its lack of gaps cannot grow this without bound.
-    static constexpr std::size_t most_typed_ahead = 4096;
-    typed_ahead typed_ahead_;
+    // What the platform keeps between calls (which streams are terminals, the keys typed
+    // ahead, ...): each platform's source file defines it with only what that platform uses.
+    struct platform_state;
+    std::unique_ptr<platform_state> state_;
+};
+
+// Where a clear is drawn as line breaks (a terminal whose input is piped, so that the pauses
+// cannot wait and a form feed would start the next screen where the last prompt ended): an
+// empty line between screens, the next one starting at the left edge without an extra empty
+// line. Told every write, it knows whether the last byte written ended a line.
+class line_break_boundary {
+  public:
+    void wrote(std::string_view bytes) {
+        if (!bytes.empty()) {
+            at_line_start_ = bytes.back() == '\n';
+        }
+    }
+    [[nodiscard]] std::string_view boundary() const { return at_line_start_ ? "\n" : "\n\n"; }
+
+  private:
+    bool at_line_start_ = true;
 };
 
 }  // namespace console

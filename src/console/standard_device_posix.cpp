@@ -329,22 +329,30 @@ bool byte_follows_at_once() {
 
 }  // namespace
 
-standard_device::standard_device() {
+struct standard_device::platform_state {
+    bool input_is_terminal = false;
+    bool output_is_terminal = false;
+    // Without a keyboard the pauses cannot wait, so nobody gets to read a screen before the
+    // next clear: erasing it would throw away the whole session, scroll-back and all. The
+    // form feed then only marks where a screen ends, as in a file.
+    bool clear_with_escape_sequences = false;
+    line_break_boundary line_breaks;
+    typed_ahead keys_typed_ahead;
+};
+
+standard_device::standard_device() : state_(std::make_unique<platform_state>()) {
     // A reader that goes away must not kill us in the middle of a write: the failed write
     // ends the program in good order, by this same signal (end_after_output_failure).
     broken_pipe_ends_the_program = ::signal(SIGPIPE, SIG_IGN) == SIG_DFL;
 
-    output_is_terminal_ = ::isatty(STDOUT_FILENO) == 1;
-    input_is_terminal_ = ::isatty(STDIN_FILENO) == 1;
-    // Without a keyboard the pauses cannot wait, so nobody gets to read a screen before the
-    // next clear: erasing it would throw away the whole session, scroll-back and all. The
-    // form feed then only marks where a screen ends, as in a file.
+    state_->output_is_terminal = ::isatty(STDOUT_FILENO) == 1;
+    state_->input_is_terminal = ::isatty(STDIN_FILENO) == 1;
     const char* terminal_type = std::getenv("TERM");
-    clear_with_escape_sequences_ =
-        output_is_terminal_ && input_is_terminal_ &&
+    state_->clear_with_escape_sequences =
+        state_->output_is_terminal && state_->input_is_terminal &&
         (terminal_type == nullptr || std::strcmp(terminal_type, "dumb") != 0);
 
-    if (input_is_terminal_) {
+    if (state_->input_is_terminal) {
         collect_signals_that_touch_the_terminal();
         for_each_fatal_signal(
             [](int signal_number) { install_where_default(signal_number, on_fatal_signal); });
@@ -359,6 +367,10 @@ standard_device::standard_device() {
 }
 
 standard_device::~standard_device() = default;
+
+bool standard_device::output_is_terminal() const {
+    return state_->output_is_terminal;
+}
 
 void standard_device::write(std::string_view bytes) {
     while (!bytes.empty()) {
@@ -375,7 +387,7 @@ void standard_device::write(std::string_view bytes) {
             throw output_failed(std::strerror(error), error == EPIPE);
         }
         const auto count = static_cast<std::size_t>(written);
-        output_at_line_start_ = bytes[count - 1] == '\n';
+        state_->line_breaks.wrote(bytes.substr(0, count));
         bytes.remove_prefix(count);
     }
 }
@@ -397,8 +409,8 @@ int standard_device::end_after_output_failure(const output_failed& failure) {
 }
 
 std::size_t standard_device::read(char* buffer, std::size_t size) {
-    if (!typed_ahead_.empty()) {
-        const std::size_t count = typed_ahead_.take_line(buffer, size);
+    if (!state_->keys_typed_ahead.empty()) {
+        const std::size_t count = state_->keys_typed_ahead.take_line(buffer, size);
         // Read in the pause's mode, these were never echoed: shown now, as the prompt takes
         // them, where the terminal would have shown them, so that what is answered is seen.
         if (terminal_echoes_input()) {
@@ -410,30 +422,31 @@ std::size_t standard_device::read(char* buffer, std::size_t size) {
 }
 
 void standard_device::wait_for_key() {
-    if (!input_is_terminal_ || !take_terminal_state()) {
+    if (!state_->input_is_terminal || !take_terminal_state()) {
         return;
     }
     const key_mode_guard guard;
     unsigned char key = 0;
-    if (!typed_ahead_.empty()) {
+    if (!state_->keys_typed_ahead.empty()) {
         // Typed ahead and not read by anyone yet: like any key typed ahead, it answers the pause.
-        key = static_cast<unsigned char>(typed_ahead_.take_key());
+        key = static_cast<unsigned char>(state_->keys_typed_ahead.take_key());
     } else if (!read_byte(key)) {
         return;
     }
-    typed_ahead_.read_rest_of_key(key, most_typed_ahead, [](char* buffer, std::size_t size) {
-        return byte_follows_at_once() ? read_input(buffer, size) : std::size_t{0};
-    });
+    state_->keys_typed_ahead.read_rest_of_key(
+        key, typed_ahead::most_kept, [](char* buffer, std::size_t size) {
+            return byte_follows_at_once() ? read_input(buffer, size) : std::size_t{0};
+        });
 }
 
 void standard_device::clear_screen() {
-    if (clear_with_escape_sequences_) {
+    if (state_->clear_with_escape_sequences) {
         write("\x1b[H\x1b[2J\x1b[3J");
-    } else if (output_is_terminal_ && !input_is_terminal_) {
+    } else if (state_->output_is_terminal && !state_->input_is_terminal) {
         // Piped input on a terminal: a form feed moves down without going back to the left
         // edge, so each screen would start where the last prompt ended. An empty line
         // between screens marks the boundary instead.
-        write(output_at_line_start_ ? "\n" : "\n\n");
+        write(state_->line_breaks.boundary());
     } else {
         write("\f");
     }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console/standard_device.hpp"
+#include "console/typed_ahead.hpp"
 
 extern "C" {
 void dice_write_to_terminal(const char* bytes, std::size_t size);
@@ -39,19 +40,22 @@ class key_mode_guard {
 
 }  // namespace
 
-standard_device::standard_device() {
-    input_is_terminal_ = true;
-    output_is_terminal_ = true;
-    clear_with_escape_sequences_ = true;
-}
+// The page's terminal is both the input and the output, and clears as a terminal does: all
+// this device keeps is what came with a key press.
+struct standard_device::platform_state {
+    typed_ahead keys_typed_ahead;
+};
+
+standard_device::standard_device() : state_(std::make_unique<platform_state>()) {}
 
 standard_device::~standard_device() = default;
 
+bool standard_device::output_is_terminal() const {
+    return true;
+}
+
 void standard_device::write(std::string_view bytes) {
     dice_write_to_terminal(bytes.data(), bytes.size());
-    if (!bytes.empty()) {
-        output_at_line_start_ = bytes.back() == '\n';
-    }
 }
 
 // The terminal in the page takes every byte; nothing can fail there.
@@ -60,11 +64,11 @@ int standard_device::end_after_output_failure(const output_failed&) {
 }
 
 std::size_t standard_device::read(char* buffer, std::size_t size) {
-    if (!typed_ahead_.empty()) {
+    if (!state_->keys_typed_ahead.empty()) {
         // Read in the pause's mode, these were never echoed: shown now, as the prompt takes
         // them, as on a terminal elsewhere, so that what is answered is seen. The page's
         // terminal always shows what is typed.
-        const std::size_t count = typed_ahead_.take_line(buffer, size);
+        const std::size_t count = state_->keys_typed_ahead.take_line(buffer, size);
         const std::string shown = echo_of({buffer, count});
         dice_write_to_terminal(shown.data(), shown.size());
         return count;
@@ -78,9 +82,9 @@ std::size_t standard_device::read(char* buffer, std::size_t size) {
 void standard_device::wait_for_key() {
     const key_mode_guard guard;
     char key = 0;
-    if (!typed_ahead_.empty()) {
+    if (!state_->keys_typed_ahead.empty()) {
         // Typed ahead and not read by anyone yet: like any key typed ahead, it answers the pause.
-        key = typed_ahead_.take_key();
+        key = state_->keys_typed_ahead.take_key();
     } else if (const int received = dice_read_from_terminal(&key, 1, -1); received < 0) {
         // At a pause the input ends only by an interrupt (Ctrl-C, Ctrl-\; Ctrl-D is a key
         // here): the program ends where it is, as a terminal's Ctrl-C ends it, and the screen
@@ -89,17 +93,17 @@ void standard_device::wait_for_key() {
     } else if (received != 1) {
         return;
     }
-    typed_ahead_.read_rest_of_key(static_cast<unsigned char>(key), most_typed_ahead,
-                                  [](char* buffer, std::size_t size) {
-                                      return read_input(buffer, size, key_bytes_gap_milliseconds);
-                                  });
+    state_->keys_typed_ahead.read_rest_of_key(
+        static_cast<unsigned char>(key), typed_ahead::most_kept,
+        [](char* buffer, std::size_t size) {
+            return read_input(buffer, size, key_bytes_gap_milliseconds);
+        });
 }
 
 void standard_device::clear_screen() {
     // The page erases the screen and the scroll-back, as a terminal does on
     // "\x1b[H\x1b[2J\x1b[3J".
     dice_clear_terminal();
-    output_at_line_start_ = true;
 }
 
 }  // namespace console

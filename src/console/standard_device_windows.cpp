@@ -129,14 +129,24 @@ void clear_console_buffer(HANDLE output) {
 
 }  // namespace
 
-standard_device::standard_device() {
+struct standard_device::platform_state {
+    bool input_is_terminal = false;
+    bool output_is_terminal = false;
+    line_break_boundary line_breaks;
+};
+
+standard_device::standard_device() : state_(std::make_unique<platform_state>()) {
     ::_set_invalid_parameter_handler(ignore_invalid_parameter);
 
-    output_is_terminal_ = is_console(::GetStdHandle(STD_OUTPUT_HANDLE));
-    input_is_terminal_ = is_console(::GetStdHandle(STD_INPUT_HANDLE));
+    state_->output_is_terminal = is_console(::GetStdHandle(STD_OUTPUT_HANDLE));
+    state_->input_is_terminal = is_console(::GetStdHandle(STD_INPUT_HANDLE));
 }
 
 standard_device::~standard_device() = default;
+
+bool standard_device::output_is_terminal() const {
+    return state_->output_is_terminal;
+}
 
 void standard_device::write(std::string_view bytes) {
     while (!bytes.empty()) {
@@ -151,7 +161,7 @@ void standard_device::write(std::string_view bytes) {
         }
         // In text mode the count is of our bytes, not of the "\r" added before each "\n".
         const std::size_t count = std::min(bytes.size(), static_cast<std::size_t>(written));
-        output_at_line_start_ = bytes[count - 1] == '\n';
+        state_->line_breaks.wrote(bytes.substr(0, count));
         bytes.remove_prefix(count);
     }
 }
@@ -175,7 +185,7 @@ std::size_t standard_device::read(char* buffer, std::size_t size) {
 }
 
 void standard_device::wait_for_key() {
-    if (!input_is_terminal_) {
+    if (!state_->input_is_terminal) {
         return;
     }
     // Records straight from the console's input queue: the line the number stream reads
@@ -220,14 +230,14 @@ void standard_device::wait_for_key() {
 void standard_device::clear_screen() {
     // Where the pauses cannot wait for a key nothing is paged, so erasing the screen would
     // throw away what nobody had the time to read: only the boundary is marked.
-    if (!output_is_terminal_) {
+    if (!state_->output_is_terminal) {
         write("\f");
         return;
     }
-    if (!input_is_terminal_) {
+    if (!state_->input_is_terminal) {
         // A console draws a form feed as a character of its own, on the row where the last
         // prompt ended: an empty line between screens marks the boundary instead.
-        write(output_at_line_start_ ? "\n" : "\n\n");
+        write(state_->line_breaks.boundary());
         return;
     }
     clear_console_buffer(::GetStdHandle(STD_OUTPUT_HANDLE));

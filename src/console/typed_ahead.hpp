@@ -14,6 +14,10 @@ namespace console {
 // the line after that, as it would from the terminal itself.
 class typed_ahead {
   public:
+    // How many bytes a device keeps here at most: a key press is read only while fewer wait,
+    // so that a flood held together by its lack of gaps cannot grow this without bound.
+    static constexpr std::size_t most_kept = 4096;
+
     [[nodiscard]] bool empty() const { return position_ == bytes_.size(); }
     [[nodiscard]] std::size_t size() const { return bytes_.size() - position_; }
 

@@ -64,7 +64,7 @@ still_waiting() {
 
 # The lines of the program's texts looked for, as the pane shows them: without the blanks at
 # their ends, which tmux does not keep.
-. "$(dirname "$0")/../program_texts.sh"
+. "$(dirname "$0")/../../tools/shared/program_texts.sh"
 pause_line=${pause% $'\n'}
 notice_line=${notice%%$'\n'*}
 banner_end=${banner%$'\n\n'}

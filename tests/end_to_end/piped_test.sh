@@ -19,7 +19,7 @@ failures=0
 passes=0
 
 # --- the program's fixed texts --------------------------------------------------------------
-. "$(dirname "$0")/../program_texts.sh"
+. "$(dirname "$0")/../../tools/shared/program_texts.sh"
 start="$notice$pause$clear$banner$pause"
 # The end of one pass: the pause under the roll's last text, then the closing question.
 pass_end="$pause$clear$another"

@@ -3,7 +3,7 @@
 
 The model below is written from the rules of the game, independently of the program: the
 to-hit roll and the menu loop around it (the generator and both fumble tables are
-tools/shared/dice_model.py's, the fixed texts tests/data/program_texts.json's, and the opening
+tools/shared/dice_model.py's, the fixed texts tools/shared/program_texts.json's, and the opening
 that learns the program's seed is clock_seed's). Once the seed is known, the
 rest of the session is made for it, so that it reaches every kind of answer whenever the
 program started, and the whole output must match the model.

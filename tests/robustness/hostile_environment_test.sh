@@ -69,7 +69,7 @@ waited_without_spinning() {
     fi
 }
 
-. "$(dirname "$0")/../program_texts.sh"
+. "$(dirname "$0")/../../tools/shared/program_texts.sh"
 another_choice_prompt=$another
 # The menu's last line, where it waits.
 menu_prompt=${menu##*$'\n'}

@@ -15,7 +15,7 @@
 
 namespace transcript_language {
 
-// The texts whole, as tests/data/program_texts.json holds them; then the pieces of the rolls'
+// The texts whole, as tools/shared/program_texts.json holds them; then the pieces of the rolls'
 // own texts, between which the numbers stand.
 inline const std::vector<std::string_view> fixed_texts = {
     // Clear and the line end after a pause's key or at the end of input.

@@ -39,7 +39,7 @@ DEADLINE = 30.0
 # How long the program must stay silent to count as waiting for the user.
 QUIET = 0.6
 SHELL_PROMPT = "READY> "
-# The program's texts, from tests/data/program_texts.json. The pause's line break comes with
+# The program's texts, from tools/shared/program_texts.json. The pause's line break comes with
 # its key; the menu waits on its last line; the others by their first line.
 PAUSE_PROMPT = PAUSE.rstrip("\n")
 MENU_PROMPT = MENU.split("\n")[-1]

@@ -1,8 +1,8 @@
 // The program's fixed texts, its generator's constants and the screenshots' first second, as
-// tests/data/program_texts.json holds them for every test and tool.
+// tools/shared/program_texts.json holds them for every test and tool.
 import { readFileSync } from "node:fs";
 
-const data = JSON.parse(readFileSync(new URL("../data/program_texts.json", import.meta.url), "utf8"));
+const data = JSON.parse(readFileSync(new URL("../../tools/shared/program_texts.json", import.meta.url), "utf8"));
 
 export const texts = data.texts;
 export const generator = data.generator;

@@ -1,11 +1,10 @@
 """The program's fixed texts, its generator's constants and the screenshots' first second, as
-tests/data/program_texts.json holds them for every test and tool."""
+tools/shared/program_texts.json holds them for every test and tool."""
 
 import json
 import os
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-DATA = os.path.join(ROOT, "tests", "data", "program_texts.json")
+DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "program_texts.json")
 
 with open(DATA, encoding="utf-8") as _file:
     _data = json.load(_file)

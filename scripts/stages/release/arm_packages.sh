@@ -3,31 +3,39 @@
 # cross toolchain's C and C++ libraries standing in for the ARM system's.
 # shellcheck shell=bash
 
-declare -A emulator_of=([arm64]=qemu-aarch64-static [armhf]=qemu-arm-static)
-declare -A libraries_of=([arm64]=/usr/aarch64-linux-gnu [armhf]=/usr/arm-linux-gnueabihf)
-declare -A machine_of=([arm64]='ARM aarch64' [armhf]='ARM, EABI5')
-for cross_deb in "${cross_debs[@]}"; do
-    architecture=$(dpkg-deb -f "$dist/$cross_deb" Architecture)
-    [ "$cross_deb" = "dice_${version}_$architecture.deb" ] || fail "$cross_deb is for '$architecture'"
+# check_arm_package WORK DEB VERSION COMMIT: the package file DEB for arm64 or armhf, of
+# VERSION built from COMMIT, looked at and unpacked in the folder WORK.
+check_arm_package() {
+    local work=$1 deb=$2 version=$3 commit=$4 package architecture root program
+    local -A emulator_of=([arm64]=qemu-aarch64-static [armhf]=qemu-arm-static)
+    local -A libraries_of=([arm64]=/usr/aarch64-linux-gnu [armhf]=/usr/arm-linux-gnueabihf)
+    local -A machine_of=([arm64]='ARM aarch64' [armhf]='ARM, EABI5')
+    package=$(basename "$deb")
+    mkdir -p "$work"
+    architecture=$(dpkg-deb -f "$deb" Architecture)
+    [ "$package" = "dice_${version}_$architecture.deb" ] || fail "$package is for '$architecture'"
+    [ -n "${emulator_of[$architecture]:-}" ] || fail "$package is for '$architecture', no ARM"
     lintian --fail-on error,warning,info --display-info --display-experimental --info \
-        "$dist/$cross_deb" >"$scratch/lintian" 2>&1 || {
-        cat "$scratch/lintian" >&2
-        fail "lintian finds faults in $cross_deb"
+        "$deb" >"$work/lintian" 2>&1 || {
+        cat "$work/lintian" >&2
+        fail "lintian finds faults in $package"
     }
-    [ "$(dpkg-deb -f "$dist/$cross_deb" Version)" = "$version" ] || fail "$cross_deb's version is not $version"
-    [ "$(dpkg-deb -f "$dist/$cross_deb" Section)" = games ] || fail "$cross_deb's section is not games"
-    dpkg-deb -f "$dist/$cross_deb" Depends | grep -q 'libc6 (>= ' ||
-        fail "$cross_deb does not depend on the C library: $(dpkg-deb -f "$dist/$cross_deb" Depends)"
-    cross_root="$scratch/root-$architecture"
-    dpkg -x "$dist/$cross_deb" "$cross_root"
-    program="$cross_root/usr/games/dice"
-    [ -x "$program" ] || fail "$cross_deb has no /usr/games/dice"
+    [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "$package's version is not $version"
+    [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "$package's section is not games"
+    dpkg-deb -f "$deb" Depends | grep -q 'libc6 (>= ' ||
+        fail "$package does not depend on the C library: $(dpkg-deb -f "$deb" Depends)"
+    root="$work/root"
+    rm -rf "$root"
+    dpkg -x "$deb" "$root"
+    program="$root/usr/games/dice"
+    [ -x "$program" ] || fail "$package has no /usr/games/dice"
     file -b "$program" | grep -q "${machine_of[$architecture]}" ||
-        fail "$cross_deb's program is not for ${machine_of[$architecture]}: $(file -b "$program")"
-    check_hardening "$program" "$architecture"
-    check_menu_entry "$cross_root" "$cross_deb"
-    zcat "$cross_root/usr/share/man/man6/dice.6.gz" | cmp -s - "$scratch/dice.6" ||
-        fail "the manual page in $cross_deb is not doc/dice.6"
+        fail "$package's program is not for ${machine_of[$architecture]}: $(file -b "$program")"
+    check_hardening "$work" "$program" "$architecture"
+    check_menu_entry "$work" "$root" "$package" "$commit"
+    git show "$commit:doc/dice.6" >"$work/dice.6"
+    zcat "$root/usr/share/man/man6/dice.6.gz" | cmp -s - "$work/dice.6" ||
+        fail "the manual page in $package is not doc/dice.6"
     play "$program" "${emulator_of[$architecture]}" -L "${libraries_of[$architecture]}"
-    echo "$cross_deb: lintian and hardening-check pass; played under ${emulator_of[$architecture]}"
-done
+    echo "$package: lintian and hardening-check pass; played under ${emulator_of[$architecture]}"
+}

@@ -3,8 +3,13 @@
 # error of the page).
 # shellcheck shell=bash
 
-quietly bash -c 'cd web && npm ci --no-audit --no-fund --loglevel=error'
-output=$(printf '8\n2\n' | timeout 120 node tests/web/driver.mjs --check-screens "$dist/$web_page") ||
-    fail "$web_page does not play from disk: $output"
-grep -q 'You Rolled A ' <<<"$output" || fail "$web_page played no roll: $output"
-echo "$web_page: $(stat -c %s "$dist/$web_page") bytes; played a percentile roll from disk, asking for nothing"
+# check_web_page PAGE: the released page file PAGE.
+check_web_page() {
+    local page=$1 name output
+    name=$(basename "$page")
+    quietly bash -c 'cd web && npm ci --no-audit --no-fund --loglevel=error'
+    output=$(printf '8\n2\n' | timeout 120 node tests/web/driver.mjs --check-screens "$page") ||
+        fail "$name does not play from disk: $output"
+    grep -q 'You Rolled A ' <<<"$output" || fail "$name played no roll: $output"
+    echo "$name: $(stat -c %s "$page") bytes; played a percentile roll from disk, asking for nothing"
+}

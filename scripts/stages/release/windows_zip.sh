@@ -1,20 +1,28 @@
 # The Windows zip: its files, the licence, dice.exe (64-bit, Windows' own DLLs, the version
-# resource and the icon) played under Wine. Sets windows, the unpacked folder.
+# resource and the icon) played under Wine.
 # shellcheck shell=bash
 
-folder="dice-$version-win64"
-listed=$(unzip -Z1 "$dist/$zip" | tr '\n' ' ')
-expected="$folder/LICENSE.txt $folder/MANUAL.txt $folder/README.txt $folder/dice.exe "
-[ "$listed" = "$expected" ] || fail "$zip holds '$listed', expected '$expected'"
-unzip -q "$dist/$zip" -d "$scratch/zip"
-windows="$scratch/zip/$folder"
-for text in README.txt LICENSE.txt MANUAL.txt; do
-    only_crlf "$windows/$text" || fail "$text has line ends without CR"
-done
-sed 's/$/\r/' "$scratch/LICENSE" | cmp -s - "$windows/LICENSE.txt" || fail "LICENSE.txt is not LICENSE"
+# check_windows_zip WORK ZIP VERSION COMMIT: the zip file ZIP, of VERSION built from COMMIT,
+# unpacked in the folder WORK, and its dice.exe played under the Wine of WINEPREFIX.
+check_windows_zip() {
+    local work=$1 zip=$2 version=$3 commit=$4 name folder listed expected windows text
+    name=$(basename "$zip")
+    folder="dice-$version-win64"
+    mkdir -p "$work"
+    listed=$(unzip -Z1 "$zip" | tr '\n' ' ')
+    expected="$folder/LICENSE.txt $folder/MANUAL.txt $folder/README.txt $folder/dice.exe "
+    [ "$listed" = "$expected" ] || fail "$name holds '$listed', expected '$expected'"
+    rm -rf "$work/zip"
+    unzip -q "$zip" -d "$work/zip"
+    windows="$work/zip/$folder"
+    for text in README.txt LICENSE.txt MANUAL.txt; do
+        only_crlf "$windows/$text" || fail "$text has line ends without CR"
+    done
+    git show "$commit:LICENSE" >"$work/LICENSE"
+    sed 's/$/\r/' "$work/LICENSE" | cmp -s - "$windows/LICENSE.txt" || fail "LICENSE.txt is not LICENSE"
 
-# The program itself: 64-bit, nothing but Windows' own DLLs, and the version resource.
-/usr/bin/python3 - "$windows/dice.exe" "$version" "$(grep -m 1 '^Copyright ' "$scratch/LICENSE")" <<'PYTHON' ||
+    # The program itself: 64-bit, nothing but Windows' own DLLs, and the version resource.
+    /usr/bin/python3 - "$windows/dice.exe" "$version" "$(grep -m 1 '^Copyright ' "$work/LICENSE")" <<'PYTHON' ||
 import sys
 import pefile
 
@@ -49,10 +57,10 @@ if faults:
     sys.exit(1)
 print(f"dice.exe: 64-bit, imports {', '.join(sorted(imports))}; version {version}, {copyright_line}")
 PYTHON
-    fail "dice.exe in $zip is not as it should be"
+        fail "dice.exe in $name is not as it should be"
 
-check_windows_icon "$windows/dice.exe"
+    check_windows_icon "$work" "$windows/dice.exe" "$commit"
 
-# The first start sets Wine's configuration up, which takes a while: done here on its own.
-timeout 300 wine "$windows/dice.exe" </dev/null >/dev/null 2>&1 || fail "dice.exe does not start under Wine"
-LINE_END=crlf play "$windows/dice.exe" wine
+    wine_first_start "$windows/dice.exe" 300 2>/dev/null || fail "dice.exe does not start under Wine"
+    LINE_END=crlf play "$windows/dice.exe" wine
+}
