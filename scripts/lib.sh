@@ -169,8 +169,15 @@ windows_release_configure() {
 # starts after: quiet, its configuration in FOLDER (beside the build it runs, never the user's
 # ~/.wine), and no installer for .NET or the HTML engine offered on its first start.
 # CMakePresets.json's windows-cross preset writes the same for ctest, which starts Wine itself.
+# Debian 13's Wine also looks for a Wayland display, and where XDG_RUNTIME_DIR is not set (CI,
+# su, a chroot: no login session) it says so on standard error, now and then, which the tests
+# read as the program's own words; a private runtime folder beside the prefix keeps it quiet.
 use_wine_prefix() {
     export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEPREFIX=$1
+    if [ -z "${XDG_RUNTIME_DIR:-}" ] || [ ! -d "$XDG_RUNTIME_DIR" ]; then
+        mkdir -p "$1.runtime" && chmod 700 "$1.runtime"
+        export XDG_RUNTIME_DIR=$1.runtime
+    fi
 }
 
 # wine_first_start PROGRAM [SECONDS]: starts the Windows PROGRAM on an empty input once, which

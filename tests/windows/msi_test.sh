@@ -15,7 +15,7 @@ cd "$(dirname "$0")/../.." || exit 1
 
 exe=$1 icon=$2
 work=$(mktemp -d "${TMPDIR:-/tmp}/dice-msi-test.XXXXXX")
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEPREFIX="$work/wine-prefix"
+use_wine_prefix "$work/wine-prefix"
 # Ends the Wine server of this configuration alone, and with it every program it runs.
 trap 'timeout 30 wineserver -k >/dev/null 2>&1; [ -n "${KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
 drive="$WINEPREFIX/drive_c"
