@@ -151,6 +151,9 @@ else
     lnkinfo "$shortcuts" | tr -d '\r' >"$work/shortcut"
     target=$(sed -n 's/^\tLocal path\t*: //p' "$work/shortcut")
     icon_location=$(sed -n 's/^\tIcon location\t*: //p' "$work/shortcut")
+    # Debian 13's lnkinfo writes each backslash of a path twice; Debian 12's, once.
+    target=${target//\\\\/\\}
+    icon_location=${icon_location//\\\\/\\}
     [ "$target" = 'C:\Program Files\dice\dice.exe' ] ||
         fail "install: the shortcut's target is '$target'"
     if [ -n "$icon_location" ] && cmp -s "$(winepath -u "$icon_location")" "$icon"; then
