@@ -17,7 +17,7 @@ exe=$1 icon=$2
 work=$(mktemp -d "${TMPDIR:-/tmp}/dice-msi-test.XXXXXX")
 use_wine_prefix "$work/wine-prefix"
 # Ends the Wine server of this configuration alone, and with it every program it runs.
-trap 'timeout 30 wineserver -k >/dev/null 2>&1; [ -n "${KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
+trap 'end_wine_server; [ -n "${KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
 drive="$WINEPREFIX/drive_c"
 folder="$drive/Program Files/dice"
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
