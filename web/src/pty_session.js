@@ -197,12 +197,7 @@ export class PtySession {
       const { oneKey } = next;
       if (this.inKeyMode) {
         const { key, rest } = keyForPause(next.text, oneKey);
-        if (rest === "") {
-          this.typed.shift();
-        } else {
-          next.text = rest;
-          next.oneKey = false;
-        }
+        this.leaveInTyped(next, rest);
         if (key !== "") {
           this.keyGiven = true;
           this.current = { text: key, raw: true };
@@ -218,12 +213,7 @@ export class PtySession {
           }
         }
         const { line, rest } = linePieces(next.text, oneKey, pieceOfInput);
-        if (rest === "") {
-          this.typed.shift();
-        } else {
-          next.text = rest;
-          next.oneKey = false;
-        }
+        this.leaveInTyped(next, rest);
         if (line !== "") {
           this.current = { text: line, raw: false, pasted: !oneKey };
           return true;
@@ -231,6 +221,17 @@ export class PtySession {
       }
     }
     return false;
+  }
+
+  // The first of what was typed keeps only what is left of it once a piece is taken; a rest is
+  // part of a longer text, never a key press of its own.
+  leaveInTyped(next, rest) {
+    if (rest === "") {
+      this.typed.shift();
+    } else {
+      next.text = rest;
+      next.oneKey = false;
+    }
   }
 
   // Whether one byte of a judged line goes to the discipline, with the line being edited kept
