@@ -68,8 +68,16 @@ done
 
 # reg_value KEY NAME: the value's data, or nothing when there is no such value.
 reg_value() {
-    wine_ reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' |
-        awk -v name="$2" '$1 == name { sub(/^ *[^ ]+ +[^ ]+ +/, ""); print; exit }'
+    local output status=0
+    output=$(wine_ reg query "$1" /v "$2" 2>"$work/reg-errors") || status=$?
+    awk -v name="$2" '{ sub(/\r$/, "") } $1 == name { sub(/^ *[^ ]+ +[^ ]+ +/, ""); print; exit }' \
+        <<<"$output"
+    # A value that is not there is an answer (status 1); anything else is the tool failing,
+    # which a failure of the check must show rather than pass off as an empty value.
+    if [ "$status" -gt 1 ] || { [ "$status" -eq 0 ] && ! grep -q "^ *$2 " <<<"$output"; }; then
+        echo "reg query $1 /v $2: status $status: $(tr -d '\r' <"$work/reg-errors" | tail -n 3)" \
+            "$(tr -d '\r' <<<"$output" | tail -n 5)" >&2
+    fi
 }
 
 # dice_entries: the uninstall entries whose DisplayName is dice, one key a line.
