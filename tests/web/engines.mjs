@@ -196,6 +196,8 @@ async function newPuppeteerPage(engine, browser, options) {
   return puppeteerPage(engine, context, options, () => context.close());
 }
 
+// `close(page)` ends the page: its browser context for a page of its own, the tab alone for a
+// page beside another.
 async function puppeteerPage(engine, context, options, close) {
   const { url, viewport, touch = false, first = null, origin = null, cache = true, intercept = true } = options;
   const page = await context.newPage();
@@ -292,8 +294,8 @@ async function puppeteerPage(engine, context, options, close) {
     reload: () => page.reload(),
     // A page of its own beside this one, in the same profile (its storage, its service
     // workers), opened at `address` as a player opens a new tab there.
-    beside: (address) => puppeteerPage(engine, context, { ...options, url: address }, () => page.close()),
-    close,
+    beside: (address) => puppeteerPage(engine, context, { ...options, url: address }, (own) => own.close()),
+    close: () => close(page),
   };
 }
 

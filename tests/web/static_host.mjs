@@ -62,7 +62,8 @@ export class Host {
     const path = decodeURIComponent(new URL(request.url, "http://host").pathname);
     let file = null;
     if (path.startsWith(SUB_PATH) && request.method === "GET") {
-      const relative = normalize(path.slice(SUB_PATH.length) || "index.html");
+      // A folder's address (ending in "/") is its index.html, as on GitHub Pages.
+      const relative = normalize(`${path.slice(SUB_PATH.length)}${path.endsWith("/") ? "index.html" : ""}`);
       if (!relative.startsWith("..") && !relative.startsWith(sep)) {
         file = join(this.root, relative);
       }
