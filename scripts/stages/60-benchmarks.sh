@@ -103,7 +103,7 @@ done
 # The page's start: Lighthouse, and the first screen in each engine.
 ensure_lighthouse
 make_web_app . build/web-app/benchmark
-timeout 1200 "$lighthouse_node" tests/web/lighthouse_benchmark.mjs build/web-page/dice.html build/web-app/benchmark
+timeout 1200 "$(pinned_node)" tests/web/lighthouse_benchmark.mjs build/web-page/dice.html build/web-app/benchmark
 for engine in chromium firefox webkit; do
     timeout 600 node tests/web/first_screen_benchmark.mjs --engine "$engine" build/web-page/dice.html \
         build/web-app/benchmark
