@@ -12,7 +12,7 @@
 # Then the page's start, against the goal of a page that starts at once on a phone too: the
 # one-file page and the web app, served from 127.0.0.1 as GitHub Pages serves them (the app
 # tests' host, tests/web/static_host.mjs: gzip, `Cache-Control: max-age=600`, ETag and 304).
-# Lighthouse (13, tools/lighthouse, on tools/node's Node 22; tests/web/lighthouse_benchmark.mjs)
+# Lighthouse (13, tools/lighthouse, on Node 22: see ensure_lighthouse; tests/web/lighthouse_benchmark.mjs)
 # as a phone and as a desktop sees them, the median of 3 runs each: performance,
 # accessibility, best practices, SEO, FCP, LCP, total blocking time and the bytes sent, each
 # beside its goal (on a phone performance 95 or more with blocking time under 200 ms;
@@ -103,7 +103,7 @@ done
 # The page's start: Lighthouse, and the first screen in each engine.
 ensure_lighthouse
 make_web_app . build/web-app/benchmark
-timeout 1200 "$(pinned_node)" tests/web/lighthouse_benchmark.mjs build/web-page/dice.html build/web-app/benchmark
+timeout 1200 "$(lighthouse_node)" tests/web/lighthouse_benchmark.mjs build/web-page/dice.html build/web-app/benchmark
 for engine in chromium firefox webkit; do
     timeout 600 node tests/web/first_screen_benchmark.mjs --engine "$engine" build/web-page/dice.html \
         build/web-app/benchmark

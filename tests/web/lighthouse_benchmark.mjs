@@ -16,8 +16,8 @@
 // hangs), or a median accessibility or best practices under 90; and when a run cannot measure
 // the page.
 //
-// Runs on the Node of tools/node (Lighthouse 13 needs Node 22) with tools/lighthouse's
-// Lighthouse.
+// Runs on Node 22.19 or newer, as Lighthouse 13 does (scripts/lib.sh's lighthouse_node), with
+// tools/lighthouse's Lighthouse.
 //
 // usage: node tests/web/lighthouse_benchmark.mjs PAGE_HTML APP
 //   PAGE_HTML  the one-file page; APP  the web app, a folder as web/make_app.mjs writes it
