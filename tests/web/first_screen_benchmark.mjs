@@ -2,9 +2,9 @@
 // one-file page and for the web app, both served from 127.0.0.1 as GitHub Pages serves them
 // (tests/web/static_host.mjs): from the start of the navigation to the first screen drawn, its
 // pause waiting for a key (the page's own window.dice.firstScreenAt). A cold load is the first
-// of a browser just started, with nothing kept; a warm load is a tab of its own opened at the
-// same address in that browser afterwards, with what the host let it keep (and the app's service
-// worker, once active). The engine is started anew for each cold load; the loads of the page
+// load of its address in a browser just started, with nothing kept; a warm load is a load of the
+// same address in that browser afterwards (a tab of its own; in WebKit its one tab), with what
+// the host let it keep (and the app's service worker, once active). The engine is started anew for each cold load; the loads of the page
 // and of the app alternate within each start, so that a burst of load elsewhere spoils a load of
 // each rather than all of one.
 //
@@ -85,33 +85,40 @@ async function workerActive(page, where) {
 
 const times = Object.fromEntries(targets.map(({ name }) => [name, { cold: [], warm: [] }]));
 let version = "";
-for (let start = 1; start <= STARTS; start += 1) {
-  const browser = await launchBrowser({ engine });
-  try {
-    version = await browser.version();
-    for (const target of targets) {
-      const where = `${target.name}, start ${start}`;
-      const options = { url: target.url, viewport: VIEWPORT, origin: `http://127.0.0.1:${host.port}`, intercept: false };
-      const cold = await browser.newPage(options);
-      times[target.name].cold.push(await firstScreen(cold, `${where}, cold`));
-      if (target.worker) {
-        await workerActive(cold, where);
+try {
+  await measure();
+} finally {
+  await host.stop();
+  rmSync(root, { recursive: true, force: true });
+}
+
+async function measure() {
+  for (let start = 1; start <= STARTS; start += 1) {
+    const browser = await launchBrowser({ engine });
+    try {
+      version = await browser.version();
+      for (const target of targets) {
+        const where = `${target.name}, start ${start}`;
+        const options = { url: target.url, viewport: VIEWPORT, origin: `http://127.0.0.1:${host.port}`, intercept: false };
+        const cold = await browser.newPage(options);
+        times[target.name].cold.push(await firstScreen(cold, `${where}, cold`));
+        if (target.worker) {
+          await workerActive(cold, where);
+        }
+        for (let load = 1; load <= WARM_LOADS; load += 1) {
+          // In a tab that WebKit's driver opens beside another, the light page's animation
+          // frame never came here; a new page of the same browser is its one tab, same cache.
+          const warm = engine === "webkit" ? await browser.newPage(options) : await cold.beside(target.url);
+          times[target.name].warm.push(await firstScreen(warm, `${where}, warm load ${load}`));
+          await warm.close();
+        }
+        await cold.close();
       }
-      for (let load = 1; load <= WARM_LOADS; load += 1) {
-        // WebKit's driver opens a tab beside another in the background, where no frame is
-        // drawn; a new page of the same browser is its one tab, with the same cache.
-        const warm = engine === "webkit" ? await browser.newPage(options) : await cold.beside(target.url);
-        times[target.name].warm.push(await firstScreen(warm, `${where}, warm load ${load}`));
-        await warm.close();
-      }
-      await cold.close();
+    } finally {
+      await browser.close();
     }
-  } finally {
-    await browser.close();
   }
 }
-await host.stop();
-rmSync(root, { recursive: true, force: true });
 
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
