@@ -113,7 +113,8 @@ try {
   }
 } finally {
   await host.stop();
-  endChrome();
+  // Ends its group as endChrome does, and removes the profile it made.
+  chrome.kill();
   rmSync(root, { recursive: true, force: true });
 }
 
