@@ -18,12 +18,12 @@
 # beside its goal (on a phone performance 95 or more with blocking time under 200 ms;
 # accessibility and best practices 100). And the first screen ("Press any key to continue"
 # drawn) from the start of the navigation, in Chromium, Firefox and WebKit, cold (a browser just
-# started) and warm (a tab opened at it again), beside the goal of 150 ms warm
+# started) and warm (loaded again in that browser), beside the goal of 150 ms warm
 # (tests/web/first_screen_benchmark.mjs). On a shared machine these swing several times over with
 # the other load, so they fail only on a wide margin: a median performance under 50, a median
 # blocking time over 10 s, a median accessibility or best practices under 90, a median warm
 # first screen over 5 s, or a page that cannot be measured or shows no first screen. They add
-# about 8 minutes on a busy 2-core machine (4 for Lighthouse's 12 runs, 1.5 per engine).
+# about 9 minutes on a busy 2-core machine (4 for Lighthouse's 12 runs, 1.5 per engine).
 # shellcheck shell=bash
 . "$(dirname "${BASH_SOURCE[0]}")/../stage_alone.sh"
 
@@ -101,6 +101,7 @@ for engine in chromium firefox webkit; do
 done
 
 # The page's start: Lighthouse, and the first screen in each engine.
+start_measured=$SECONDS
 ensure_lighthouse
 make_web_app . build/web-app/benchmark
 timeout 1200 "$(lighthouse_node)" tests/web/lighthouse_benchmark.mjs build/web-page/dice.html build/web-app/benchmark
@@ -108,3 +109,4 @@ for engine in chromium firefox webkit; do
     timeout 600 node tests/web/first_screen_benchmark.mjs --engine "$engine" build/web-page/dice.html \
         build/web-app/benchmark
 done
+echo "the page's start took $((SECONDS - start_measured)) s to measure"
