@@ -9,6 +9,21 @@
 # (tests/web/pool_benchmark.mjs), from the Enter that ends the count to the total on the
 # screen, with the same margin; the time from loading to the first screen and the page's size
 # are printed.
+# Then the page's start, against the goal of a page that starts at once on a phone too: the
+# one-file page and the web app, served from 127.0.0.1 as GitHub Pages serves them (the app
+# tests' host, tests/web/static_host.mjs: gzip, `Cache-Control: max-age=600`, ETag and 304).
+# Lighthouse (13, tools/lighthouse, on Node 22: see ensure_lighthouse; tests/web/lighthouse_benchmark.mjs)
+# as a phone and as a desktop sees them, the median of 3 runs each: performance,
+# accessibility, best practices, SEO, FCP, LCP, total blocking time and the bytes sent, each
+# beside its goal (on a phone performance 95 or more with blocking time under 200 ms;
+# accessibility and best practices 100). And the first screen ("Press any key to continue"
+# drawn) from the start of the navigation, in Chromium, Firefox and WebKit, cold (a browser just
+# started) and warm (loaded again in that browser), beside the goal of 150 ms warm
+# (tests/web/first_screen_benchmark.mjs). On a shared machine these swing several times over with
+# the other load, so they fail only on a wide margin: a median performance under 50, a median
+# blocking time over 10 s, a median accessibility or best practices under 90, a median warm
+# first screen over 5 s, or a page that cannot be measured or shows no first screen. They add
+# about 9 minutes on a busy 2-core machine (4 for Lighthouse's 12 runs, 1.5 per engine).
 # shellcheck shell=bash
 . "$(dirname "${BASH_SOURCE[0]}")/../stage_alone.sh"
 
@@ -84,3 +99,14 @@ make_web_page . build/web-page/dice.html
 for engine in chromium firefox webkit; do
     timeout 600 node tests/web/pool_benchmark.mjs --engine "$engine" build/web-page/dice.html
 done
+
+# The page's start: Lighthouse, and the first screen in each engine.
+start_measured=$SECONDS
+ensure_lighthouse
+make_web_app . build/web-app/benchmark
+timeout 1200 "$(lighthouse_node)" tests/web/lighthouse_benchmark.mjs build/web-page/dice.html build/web-app/benchmark
+for engine in chromium firefox webkit; do
+    timeout 600 node tests/web/first_screen_benchmark.mjs --engine "$engine" build/web-page/dice.html \
+        build/web-app/benchmark
+done
+echo "the page's start took $((SECONDS - start_measured)) s to measure"

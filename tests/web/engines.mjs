@@ -187,13 +187,19 @@ async function launchPuppeteer(engine) {
 // `origin`: an http origin whose requests go through as well (a hosted page's own, where its
 // service worker must see them); the rest are refused all the same. `cache: false`: the page's
 // requests pass by the browser's HTTP cache, as when what a host let it keep has gone stale.
+// `intercept: false`: the page's requests go out as a player's browser sends them, none held
+// up on its way through the test, refused or counted, and the HTTP cache kept (Chromium
+// passes it by for intercepted requests), as a benchmark of a hosted page needs; WebKit's
+// pages are never intercepted.
 async function newPuppeteerPage(engine, browser, options) {
   const context = await browser.createBrowserContext();
   return puppeteerPage(engine, context, options, () => context.close());
 }
 
+// `close(page)` ends the page: its browser context for a page of its own, the tab alone for a
+// page beside another.
 async function puppeteerPage(engine, context, options, close) {
-  const { url, viewport, touch = false, first = null, origin = null, cache = true } = options;
+  const { url, viewport, touch = false, first = null, origin = null, cache = true, intercept = true } = options;
   const page = await context.newPage();
   page.setDefaultTimeout(PATIENCE_MILLISECONDS);
   const requests = [];
@@ -204,19 +210,21 @@ async function puppeteerPage(engine, context, options, close) {
       errors.push(message.text());
     }
   });
-  await page.setRequestInterception(true);
+  if (intercept) {
+    await page.setRequestInterception(true);
+    page.on("request", (request) => {
+      const address = request.url();
+      if (address === url || address.startsWith("data:") || (origin !== null && address.startsWith(`${origin}/`))) {
+        request.continue();
+      } else {
+        requests.push(address);
+        request.abort();
+      }
+    });
+  }
   if (!cache) {
     await page.setCacheEnabled(false);
   }
-  page.on("request", (request) => {
-    const address = request.url();
-    if (address === url || address.startsWith("data:") || (origin !== null && address.startsWith(`${origin}/`))) {
-      request.continue();
-    } else {
-      requests.push(address);
-      request.abort();
-    }
-  });
   if (engine === "chromium") {
     // The clipboard of headless Chromium is its own; the page may use it as a user allows.
     await context.overridePermissions("file://", ["clipboard-read", "clipboard-write", "clipboard-sanitized-write"]);
@@ -286,8 +294,8 @@ async function puppeteerPage(engine, context, options, close) {
     reload: () => page.reload(),
     // A page of its own beside this one, in the same profile (its storage, its service
     // workers), opened at `address` as a player opens a new tab there.
-    beside: (address) => puppeteerPage(engine, context, { ...options, url: address }, () => page.close()),
-    close,
+    beside: (address) => puppeteerPage(engine, context, { ...options, url: address }, (own) => own.close()),
+    close: () => close(page),
   };
 }
 
