@@ -12,6 +12,7 @@ export const SUB_PATH = "/players/table 2/dice/";
 const types = {
   ".html": "text/html; charset=utf-8", ".js": "text/javascript; charset=utf-8",
   ".webmanifest": "application/manifest+json", ".png": "image/png", ".svg": "image/svg+xml",
+  ".wasm": "application/wasm",
 };
 
 // A static host serving `root` under SUB_PATH: what it has, with `max-age=600`, and 404 for

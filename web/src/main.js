@@ -1,6 +1,7 @@
 // The web page's start: the page and its terminal, the ways to type into it, and the first
 // run of the program (dice.js, made by Emscripten from the same C++ sources as every other
-// build, defines create_dice before this script runs).
+// build, defines create_dice before start.js runs this script). What was typed on the first
+// screen before now is handed over as the run starts.
 import { Page } from "./page.js";
 import { addOnScreenKeys } from "./onscreen_keys.js";
 import { addFullScreenKey } from "./full_screen.js";
@@ -12,6 +13,8 @@ import { letTabMoveFocus } from "./tab_focus.js";
 import { addFullScreenOnScreenKey } from "./full_screen_key.js";
 import { installTestHooks } from "./test_hooks.js";
 import { keepForOffline } from "./app_install.js";
+import { replaceFirstScreen } from "./first_screen.js";
+import { programOptions } from "./program_options.js";
 
 const playAgainButton = document.getElementById("play-again");
 const page = new Page({
@@ -32,5 +35,8 @@ addAnnouncer(page, document.getElementById("announcer"));
 letTabMoveFocus(page.terminalElement);
 installTestHooks(page);
 keepForOffline(document.getElementById("keys"));
+replaceFirstScreen(page, document.getElementById("first-screen"));
 
-page.run((terminal) => window.create_dice({ terminal }));
+const options = programOptions(document);
+page.run((terminal) => window.create_dice({ terminal, ...options }));
+window.diceEarlyInput?.handTo(page);
