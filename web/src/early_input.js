@@ -10,11 +10,10 @@ const dragDistance = 4;
 export class EarlyInput {
   constructor(document) {
     this.document = document;
+    // What came, in order: texts typed, and null for a tap (judged where the program reads
+    // it: a key at a pause, nothing at a prompt).
     this.kept = [];
-    this.type = (text) => this.kept.push(text);
-    // Whether anything came at all: a tap is a key only on the first screen, a pause; after
-    // any key the program has moved on to a prompt, where a tap types nothing.
-    this.anything = false;
+    this.give = (text) => this.kept.push(text);
     this.handedOver = false;
     this.pressedAt = null;
     this.listeners = [
@@ -41,7 +40,7 @@ export class EarlyInput {
     if (text !== undefined) {
       // As the terminal does with a key it types: no quick find, no scrolling.
       event.preventDefault();
-      this.typed(text);
+      this.give(text);
     }
   }
 
@@ -59,8 +58,8 @@ export class EarlyInput {
     const at = this.pressedAt;
     this.pressedAt = null;
     if (at !== null && event.button === 0 &&
-      Math.hypot(event.clientX - at.x, event.clientY - at.y) <= dragDistance && !this.anything) {
-      this.typed("\r");
+      Math.hypot(event.clientX - at.x, event.clientY - at.y) <= dragDistance) {
+      this.give(null);
     }
   }
 
@@ -69,26 +68,20 @@ export class EarlyInput {
     if (!button || button.disabled) {
       return;
     }
-    this.anything = true;
     // Once handed over, the on-screen keys type through the page (onscreen_keys.js).
     if (!this.handedOver) {
       const name = button.getAttribute("aria-label") ?? button.textContent;
-      this.type(keyText[name] ?? name);
+      this.give(keyText[name] ?? name);
     }
-  }
-
-  typed(text) {
-    this.anything = true;
-    this.type(text);
   }
 
   // `page` runs the program now: what was kept goes to it, and what comes until the
   // program first waits for input.
   handTo(page) {
     this.handedOver = true;
-    this.type = (text) => page.type(text);
+    this.give = (text) => (text === null ? page.tap() : page.type(text));
     for (const text of this.kept.splice(0)) {
-      page.type(text);
+      this.give(text);
     }
     let waited = false;
     page.observe({
