@@ -7,7 +7,10 @@ import vm from "node:vm";
 
 // What a <pre> shows as the terminal does: text and line ends. Anything else (an escape
 // sequence, a tab, a bell) would need the terminal to draw it.
-const plainScreen = /^[^\x00-\x09\x0b-\x1f\x7f]*$/;
+const isPlainScreen = (text) => [...text].every((character) => {
+  const code = character.codePointAt(0);
+  return code === 10 || (code >= 32 && code !== 127);
+});
 
 export async function firstScreen(glue, wasm) {
   // The module is built for the web: the little of a browser it looks at before it runs.
@@ -37,7 +40,7 @@ export async function firstScreen(glue, wasm) {
       .then(() => reject(new Error("the program ended without waiting for a key")), reject);
   });
   const text = await waited;
-  if (text === "" || !plainScreen.test(text)) {
+  if (text === "" || !isPlainScreen(text)) {
     throw new Error(`the program's first screen is not plain text: ${JSON.stringify(text)}`);
   }
   return text;
