@@ -16,27 +16,40 @@ import { keepForOffline } from "./app_install.js";
 import { replaceFirstScreen } from "./first_screen.js";
 import { programOptions } from "./program_options.js";
 
-const playAgainButton = document.getElementById("play-again");
-const page = new Page({
-  terminalElement: document.getElementById("terminal"),
-  endedElement: document.getElementById("ended"),
-  playAgainButton,
-});
-const type = (text) => page.type(text);
-addFullScreenKey(page);
-addClipboardKeys(page);
-keepEndScreen(page, playAgainButton);
-// Each part acts on its own elements only: the Full screen key, set up first, is no key that
-// types.
-addFullScreenOnScreenKey(document.getElementById("keys"));
-addOnScreenKeys(document.getElementById("keys"), page);
-typeTextWithoutKeyPress(page.terminal, type);
-addAnnouncer(page, document.getElementById("announcer"));
-letTabMoveFocus(page.terminalElement);
-installTestHooks(page);
-keepForOffline(document.getElementById("keys"));
-replaceFirstScreen(page, document.getElementById("first-screen"));
+// The start in steps, each a task of its own, so that no one task holds the browser long:
+// this script's own evaluation, the terminal, the rest of the page, the program's wasm, the
+// run. What is typed meanwhile is
+// kept (early_input.js) and handed over as the run starts.
+const nextTask = () => new Promise((resolve) => { setTimeout(resolve, 0); });
 
-const options = programOptions(document);
-page.run((terminal) => window.create_dice({ terminal, ...options }));
-window.diceEarlyInput?.handTo(page);
+async function start() {
+  await nextTask();
+  const playAgainButton = document.getElementById("play-again");
+  const page = new Page({
+    terminalElement: document.getElementById("terminal"),
+    endedElement: document.getElementById("ended"),
+    playAgainButton,
+  });
+  await nextTask();
+  const type = (text) => page.type(text);
+  addFullScreenKey(page);
+  addClipboardKeys(page);
+  keepEndScreen(page, playAgainButton);
+  // Each part acts on its own elements only: the Full screen key, set up first, is no key that
+  // types.
+  addFullScreenOnScreenKey(document.getElementById("keys"));
+  addOnScreenKeys(document.getElementById("keys"), page);
+  typeTextWithoutKeyPress(page.terminal, type);
+  addAnnouncer(page, document.getElementById("announcer"));
+  letTabMoveFocus(page.terminalElement);
+  installTestHooks(page);
+  keepForOffline(document.getElementById("keys"));
+  replaceFirstScreen(page, document.getElementById("first-screen"));
+  await nextTask();
+  const options = programOptions(document);
+  await nextTask();
+  page.run((terminal) => window.create_dice({ terminal, ...options }));
+  window.diceEarlyInput?.handTo(page);
+}
+
+start();

@@ -7,13 +7,16 @@ import { EarlyInput } from "./early_input.js";
 
 window.diceEarlyInput = new EarlyInput(document);
 
-function runHeldScripts() {
-  for (const id of ["dice-program", "dice-page"]) {
-    const held = document.getElementById(id);
-    const script = document.createElement("script");
-    script.textContent = held.textContent;
-    // In place of the text, which is then not kept twice.
-    held.replaceWith(script);
+// Each in a task of its own, so that keys and paints come between them.
+function runHeldScripts(ids = ["dice-program", "dice-page"]) {
+  const [id, ...rest] = ids;
+  const held = document.getElementById(id);
+  const script = document.createElement("script");
+  script.textContent = held.textContent;
+  // In place of the text, which is then not kept twice.
+  held.replaceWith(script);
+  if (rest.length > 0) {
+    setTimeout(() => runHeldScripts(rest), 0);
   }
 }
 
@@ -28,7 +31,7 @@ function afterNextPaint(then) {
 }
 
 if (document.readyState === "loading") {
-  document.addEventListener("DOMContentLoaded", () => afterNextPaint(runHeldScripts), { once: true });
+  document.addEventListener("DOMContentLoaded", () => afterNextPaint(() => runHeldScripts()), { once: true });
 } else {
-  afterNextPaint(runHeldScripts);
+  afterNextPaint(() => runHeldScripts());
 }
