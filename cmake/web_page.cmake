@@ -1,4 +1,4 @@
-# The web page, build/web/dice.html: dice.js with the page's own scripts (web/src, bundled by
+# The web page, build/web/dice.html: dice.js and dice.wasm with the page's own scripts (web/src, bundled by
 # esbuild), xterm.js and xterm-pty from npm (pinned by web/package-lock.json) and the licences,
 # all inside one HTML file (web/make_page.mjs). `cmake --build --preset web` makes it.
 find_program(dice_node node REQUIRED)
@@ -20,9 +20,10 @@ set(dice_page "${CMAKE_CURRENT_BINARY_DIR}/dice.html")
 add_custom_command(
     OUTPUT "${dice_page}"
     COMMAND "${dice_node}" "${dice_web}/make_page.mjs" "$<TARGET_FILE:dice>"
+        "$<TARGET_FILE_DIR:dice>/dice.wasm"
         "${PROJECT_SOURCE_DIR}/LICENSE" "${dice_page}"
     DEPENDS dice "${dice_npm_installed}" "${dice_web}/make_page.mjs" "${dice_web}/page.html"
-        "${PROJECT_SOURCE_DIR}/data/dice.svg" ${dice_page_scripts} "${PROJECT_SOURCE_DIR}/LICENSE"
+        "${dice_web}/first_screen.mjs" "${PROJECT_SOURCE_DIR}/data/dice.svg" ${dice_page_scripts} "${PROJECT_SOURCE_DIR}/LICENSE"
     COMMENT "Making the web page dice.html"
     VERBATIM)
 add_custom_target(page ALL DEPENDS "${dice_page}")

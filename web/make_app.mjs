@@ -1,9 +1,14 @@
 // Makes the web app: a folder for any static web host, in which the browser can install the
 // page (its menu's "Install app" or "Add to Home Screen") and play it with no network.
 //   index.html            the page (build/web/dice.html) with the manifest, its theme colour,
-//                         the home-screen icon and the tags that iOS reads for a home-screen app;
-//                         its Content-Security-Policy also lets in the manifest, the service
-//                         worker and the icons from the page's own origin, and nothing else
+//                         the home-screen icon, the tags that iOS reads for a home-screen app
+//                         and the icon of a shared link; without the wasm, which is a file of
+//                         its own; its Content-Security-Policy also lets in the manifest, the
+//                         service worker, the icons and the wasm from the page's own origin,
+//                         and nothing else
+//   dice.wasm             the program, out of the page: the browser compiles it while it
+//                         streams in (the host must send it as application/wasm, as GitHub
+//                         Pages does), and the service worker keeps it
 //   manifest.webmanifest  name, icons, standalone display; every address in it is relative,
 //                         so that the folder works wherever a host puts it
 //   service-worker.js     web/service_worker.js with the release's version and files
@@ -60,15 +65,15 @@ function change(text, pattern, replace, what) {
 }
 
 // The policy's directives, with `self` added where the app needs its own origin: the manifest,
-// the worker, and the manifest's icons, which Chromium fetches under the page's img-src (and
-// without which it finds no icon and offers no installation).
+// the worker, the manifest's icons, which Chromium fetches under the page's img-src (and
+// without which it finds no icon and offers no installation), and the wasm, fetched.
 function appPolicy(policy) {
   const directives = new Map(policy.split(";").map((part) => part.trim()).filter(Boolean)
     .map((part) => {
       const [name, ...sources] = part.split(/\s+/);
       return [name, sources];
     }));
-  for (const name of ["manifest-src", "worker-src", "img-src"]) {
+  for (const name of ["manifest-src", "worker-src", "img-src", "connect-src"]) {
     const sources = (directives.get(name) ?? []).filter((source) => source !== "'none'");
     directives.set(name, sources.includes("'self'") ? sources : [...sources, "'self'"]);
   }
@@ -84,16 +89,24 @@ const head = [
   `<meta name="apple-mobile-web-app-capable" content="yes">`,
   `<meta name="apple-mobile-web-app-title" content="dice">`,
   `<meta name="apple-mobile-web-app-status-bar-style" content="black-translucent">`,
+  // Relative, as every address of the app: the folder does not know where a host puts it.
+  `<meta property="og:image" content="icons/dice-512.png">`,
 ].join("\n");
 
 let page = readFileSync(pagePath, "utf8");
 page = change(page, /(<meta http-equiv="Content-Security-Policy" content=")([^"]*)(">)/,
   (_, before, policy, after) => before + appPolicy(policy) + after, "Content-Security-Policy");
 page = change(page, /<title>[^<]*<\/title>\n/, (title) => `${title}${head}\n`, "title");
+let wasm = null;
+page = change(page, /<script type="text\/plain" id="dice-wasm">([^<]*)<\/script>\n/, (_, base64) => {
+  wasm = Buffer.from(base64, "base64");
+  return "";
+}, "wasm");
 
 const files = new Map([
   ["index.html", Buffer.from(page)],
   ["manifest.webmanifest", Buffer.from(`${JSON.stringify(manifest, null, 2)}\n`)],
+  ["dice.wasm", wasm],
   ...Object.entries(icons).map(([name, path]) => [name, readFileSync(path)]),
 ]);
 const sha256 = (bytes) => createHash("sha256").update(bytes).digest("hex");

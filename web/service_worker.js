@@ -1,6 +1,6 @@
-// The web app's service worker: it keeps one release's files (index.html, the manifest, the
-// icons) in a cache of that release and answers from it first, so that the app starts with no
-// network. web/make_app.mjs writes the release's version and each file's SHA-256 below; a
+// The web app's service worker: it keeps one release's files (index.html, the program's wasm,
+// the manifest, the icons) in a cache of that release and answers from it first, so that the
+// app starts with no network. web/make_app.mjs writes the release's version and each file's SHA-256 below; a
 // new release is therefore a new worker, which the browser fetches on the next start, installs
 // beside the old one and, once every file of the new release is kept, puts in its place: the
 // start after that is the new release, and the old cache is deleted.

@@ -71,6 +71,34 @@ function withoutFile(site, missing) {
   return folder;
 }
 
+// How the page compiled the program's wasm, in window.testCompiled: "streaming" while it came
+// in (WebAssembly.instantiateStreaming, which takes only a response of type application/wasm),
+// "whole" from bytes already in memory (Emscripten's fallback, which says so only on the
+// console's warnings).
+function recordCompilation() {
+  window.testCompiled = [];
+  const streaming = WebAssembly.instantiateStreaming;
+  WebAssembly.instantiateStreaming = (source, imports) =>
+    streaming.call(WebAssembly, source, imports).then((result) => {
+      window.testCompiled.push("streaming");
+      return result;
+    }, (error) => {
+      window.testCompiled.push(`streaming failed: ${error}`);
+      throw error;
+    });
+  const whole = WebAssembly.instantiate;
+  WebAssembly.instantiate = (...values) => {
+    window.testCompiled.push("whole");
+    return whole.apply(WebAssembly, values);
+  };
+}
+
+async function compiledWhileStreaming(page, where) {
+  const compiled = await page.evaluate(() => window.testCompiled);
+  check(JSON.stringify(compiled) === JSON.stringify(["streaming"]),
+    `${where}: the wasm was compiled ${JSON.stringify(compiled)}, not while it streamed in`);
+}
+
 // --- the browser -----------------------------------------------------------------------------
 const browser = await launchBrowser();
 
@@ -100,6 +128,7 @@ async function withApp(root, body) {
     });
   };
   await context.addInitScript(beforeThePage);
+  await context.addInitScript(recordCompilation);
   context.on("page", watch);
   try {
     const page = context.pages()[0] ?? await context.newPage();
@@ -191,7 +220,7 @@ async function keepsOnly(page, site, what, milliseconds = PATIENCE_MILLISECONDS)
   });
   const base = page.url().replace(/[^/]*$/, "");
   // (The browser keeps the worker itself, outside the app's cache.)
-  for (const name of ["index.html", "manifest.webmanifest", "icons/dice-192.png", "icons/dice.svg"]) {
+  for (const name of ["index.html", "dice.wasm", "manifest.webmanifest", "icons/dice-192.png", "icons/dice.svg"]) {
     const expected = createHash("sha256").update(readFileSync(join(site, name))).digest("hex");
     check(kept[new URL(name, base).href] === expected,
       `${what}: the cache holds a ${name} that is not release ${version}'s`);
@@ -206,6 +235,11 @@ const tests = [
     await withApp(firstSite, async ({ host, page }) => {
       await page.goto(host.url);
       await waitBeyond(page, 0);
+      await compiledWhileStreaming(page, "the first visit");
+      const wasm = await page.context().request.get(new URL("dice.wasm", host.url).href);
+      check(wasm.ok() && wasm.headers()["content-type"] === "application/wasm",
+        `the host's dice.wasm: ${wasm.status()} ${wasm.headers()["content-type"]}`);
+      check(!(await page.content()).includes('id="dice-wasm"'), "the app's page holds the wasm inside");
       const protocol = await page.context().newCDPSession(page);
       const manifest = await protocol.send("Page.getAppManifest");
       check(manifest.url === new URL("manifest.webmanifest", host.url).href,
@@ -252,9 +286,11 @@ const tests = [
       await (await context.newCDPSession(page)).send("Network.clearBrowserCache");
       await page.reload();
       offlineStarts.push(["reload", await playsARoll(page, "offline reload")]);
+      await compiledWhileStreaming(page, "offline reload");
       const tab = await context.newPage();
       await tab.goto(startUrl);
       offlineStarts.push(["fresh tab", await playsARoll(tab, "offline fresh tab")]);
+      await compiledWhileStreaming(tab, "offline fresh tab");
       check(await shownVersion(tab) === versionOf(firstSite), "the offline tab is no release of the app");
     });
   }],

@@ -49,6 +49,8 @@ export async function openPage(browser, pagePath,
     first: browser.canRunFirst ? { script: beforeThePage, argument: second } : null,
   });
   page.runsBefore = 0;
+  // The page runs its scripts once it has painted its first screen, which may be after the load.
+  await page.waitFor(() => window.dice !== undefined);
   if (!browser.canRunFirst) {
     await page.waitFor(() => window.dice?.state === "key");
     await page.press("Control+c");

@@ -6,12 +6,13 @@
 //
 // usage: node tests/web/page_test.mjs [--engine chromium|firefox|webkit] PAGE_HTML
 import {
-  launchBrowser, openPage, progress, waitBeyond, waitForRun, screenText, screenShows, expectedScreen,
+  launchBrowser, openPage, fileUrl, progress, waitBeyond, waitForRun, screenText, screenShows, expectedScreen,
   typeText, typeInPage, inputPending, drawn, terminalSize, waitForColumnsUnder, lineBeingEdited, cellBox,
   takeEngineOption, runTests, check, failure,
 } from "./browser.mjs";
-import { readFileSync } from "node:fs";
-import { resolve } from "node:path";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
 import { texts, menuPrompt, firstScreen, pausePrompt } from "./program_texts.mjs";
 
 const argumentsGiven = process.argv.slice(2);
@@ -278,7 +279,146 @@ function buttonsNamed(page, name) {
     .filter((button) => (button.getAttribute("aria-label") ?? button.textContent) === wanted).length, name);
 }
 
+
+// The first screen as the page's HTML brings it, before any script has run.
+function firstScreenInHtml(html) {
+  const found = /<pre id="first-screen">([^<]*)<\/pre>/.exec(html);
+  return found && found[1].replace(/&lt;/g, "<").replace(/&gt;/g, ">").replace(/&amp;/g, "&");
+}
+
+// A copy of the page with a script of the test's first in its body, which holds back the
+// page's start (the first animation frame asked for, which start.js waits for before it runs
+// the large scripts) and the program's compilation, each until the test lets it go
+// (window.testHold). The engines' own ways to run a script first are not in every engine.
+const holdingScript = `<script>
+window.testHold = { frames: 0, compiles: 0 };
+{
+  let letStart, letCompile;
+  const start = new Promise((resolve) => { letStart = resolve; });
+  const compile = new Promise((resolve) => { letCompile = resolve; });
+  Object.assign(window.testHold, { letStart, letCompile });
+  const frame = window.requestAnimationFrame.bind(window);
+  window.requestAnimationFrame = (callback) => {
+    window.testHold.frames += 1;
+    if (window.testHold.frames === 1) {
+      start.then(() => frame(callback));
+      return 0;
+    }
+    return frame(callback);
+  };
+  for (const name of ["instantiate", "instantiateStreaming"]) {
+    const own = WebAssembly[name];
+    WebAssembly[name] = (...values) => {
+      window.testHold.compiles += 1;
+      return compile.then(() => own.apply(WebAssembly, values));
+    };
+  }
+}
+</script>`;
+const holdingFolder = mkdtempSync(join(tmpdir(), "dice-page-held-"));
+process.on("exit", () => rmSync(holdingFolder, { recursive: true, force: true }));
+function holdingPage() {
+  const path = join(holdingFolder, "dice.html");
+  const html = readFileSync(pagePath, "utf8");
+  check(html.includes("<body>\n"), "the page has no <body>");
+  writeFileSync(path, html.replace("<body>\n", () => `<body>\n${holdingScript}\n`));
+  return path;
+}
+
 const tests = [
+  ["the first screen comes in the page's HTML as the program then draws it, before every script " +
+   "that runs as the page loads is small, and the terminal takes its place", async () => {
+    const html = readFileSync(pagePath, "utf8");
+    const shown = firstScreenInHtml(html);
+    check(shown !== null, "the page's HTML holds no first screen");
+    const asRead = shown.split("\n").map((line) => line.trimEnd()).join("\n").trimEnd();
+    check(asRead === firstScreen, `the HTML's first screen is ${JSON.stringify(shown)}`);
+    // The program's and the page's scripts are held as text until start.js runs them.
+    const scripts = [...html.matchAll(/<script([^>]*)>([^]*?)<\/script>/g)];
+    const running = scripts.filter(([, attributes]) => !/type="text\/plain"/.test(attributes));
+    check(running.every(([, , text]) => text.length < 8192),
+      `scripts of ${running.map(([, , text]) => text.length).join(", ")} characters run as the page loads`);
+    for (const id of ["dice-program", "dice-page", "dice-wasm"]) {
+      const held = scripts.find(([, attributes]) => attributes.includes(`id="${id}"`));
+      check(held && held[1].includes('type="text/plain"') && held.index > html.indexOf('<pre id="first-screen">'),
+        `${id} is not held as text after the first screen`);
+    }
+    await withPage({}, async ({ page }) => {
+      await first(page);
+      await drawn(page);
+      check(await screenText(page) === asRead, `the terminal shows ${JSON.stringify(await screenText(page))}`);
+      await page.waitFor(() => document.getElementById("first-screen") === null, undefined, 5000)
+        .catch(() => { throw new failure("the HTML's first screen stays over the terminal"); });
+    });
+  }],
+  ["keys, taps and on-screen keys given before the program is ready, before the page's scripts " +
+   "run and while the program is compiled, are kept and handed to it in order", async () => {
+    // The same answers given once the program waits: the two pauses' keys, then 2 for the menu.
+    let expected;
+    await withPage({}, async ({ page }) => {
+      let now = await first(page);
+      now = await press(page, now, "x", "key");
+      now = await press(page, now, "y", "answer");
+      await answer(page, now, "2\n", "answer");
+      await drawn(page);
+      expected = await screenText(page);
+    });
+    check(expected.endsWith(texts.how_many.trimEnd()), `typed after the start: ${JSON.stringify(expected.slice(-200))}`);
+    const cases = [
+      ["keys", [["key", "x"], ["key", "y"], ["key", "2"], ["key", "Enter"]]],
+      ["two taps, then keys", [["tap"], ["tap"], ["key", "2"], ["key", "Enter"]]],
+      ["three taps (the third comes at the menu, where a tap types nothing), then keys",
+        [["tap"], ["tap"], ["tap"], ["key", "2"], ["key", "Enter"]]],
+      ["keys, then the on-screen keys", [["key", "x"], ["key", "y"], ["button", "2"], ["button", "Enter"]]],
+    ];
+    const path = holdingPage();
+    for (const held of ["start", "compilation"]) {
+      for (const [name, given] of cases) {
+        const what = `${name}, held at the ${held}`;
+        const page = await browser.newPage({ url: fileUrl(path), viewport: { width: 1280, height: 800 } });
+        try {
+          if (held === "start") {
+            await page.waitFor(() => window.testHold.frames >= 1);
+            check(await page.evaluate(() => window.create_dice === undefined && window.dice === undefined),
+              `${what}: the large scripts ran before the first frame`);
+            check(firstScreenInHtml(await page.evaluate(() => document.getElementById("first-screen")?.outerHTML ?? "")) ===
+              firstScreenInHtml(readFileSync(pagePath, "utf8")), `${what}: the first screen is not shown`);
+          } else {
+            await page.evaluate(() => window.testHold.letStart());
+            await page.waitFor(() => window.testHold.compiles >= 1 && window.dice !== undefined);
+          }
+          check(await page.evaluate(() => (window.dice?.state ?? "") === ""), `${what}: the program is ready already`);
+          for (const [kind, value] of given) {
+            if (kind === "key") {
+              await page.press(value);
+            } else if (kind === "tap") {
+              await page.click(TERMINAL);
+            } else {
+              await page.click({ button: value });
+            }
+          }
+          await page.evaluate(() => {
+            window.testHold.letStart();
+            window.testHold.letCompile();
+          });
+          await page.waitFor((question) => window.dice?.state === "answer" &&
+            window.dice.screenText().endsWith(question), texts.how_many.trimEnd()).catch(async () => {
+            throw new failure(`${what}: the program did not come to the question; it shows ` +
+              `${JSON.stringify(await page.evaluate(() => window.dice?.screenText()))}`);
+          });
+          await drawn(page);
+          const screen = await screenText(page);
+          check(screen === expected, `${what}: the screen is ${JSON.stringify(screen.slice(-200))}`);
+          await page.waitFor(() => document.getElementById("first-screen") === null, undefined, 5000)
+            .catch(() => { throw new failure(`${what}: the HTML's first screen stays`); });
+          const errors = await page.errors();
+          check(errors.length === 0, `${what}: the page reported errors: ${JSON.stringify(errors)}`);
+        } finally {
+          await page.close();
+        }
+      }
+    }
+  }],
   ["the pause takes an emoji with a skin tone, an arrow key and Enter each as one key, " +
    "and plain ASCII that comes with a key goes to the prompt after it", async () => {
     const reference = await plainTranscript(["8", "1 8 ", "2"]);

@@ -142,3 +142,35 @@ test("Ctrl-C and Ctrl-\\ pressed as keys end the input at a prompt and at a paus
     assert.equal(await reading, null, `${JSON.stringify(key)} ${atPause ? "at a pause" : "at a prompt"}`);
   }
 });
+
+test("a tap given before the program reads is a key at a pause and nothing at a prompt, in the " +
+     "order it came among the keys", async () => {
+  const cases = [
+    // [what came before the program read: a tap, or a key's text; the pause's key, the line
+    // the prompt after it reads]
+    [["tap", "2", "\r"], "\n", "2\n"],
+    [["x", "tap", "2", "\r"], "x", "2\n"],
+    [["tap", "tap", "tap", "2", "\r"], "\n", "2\n"],
+  ];
+  for (const [given, key, line] of cases) {
+    const session = new PtySession();
+    for (const one of given) {
+      if (one === "tap") {
+        session.tap();
+      } else {
+        session.input(one, true);
+      }
+    }
+    session.setKeyMode(true);
+    assert.equal(await nextRead(session, 1), key, `the pause's key after ${JSON.stringify(given)}`);
+    // A second tap, if any, is the key of a second pause.
+    if (given.filter((one) => one === "tap").length > 1) {
+      session.setKeyMode(false);
+      session.setKeyMode(true);
+      assert.equal(await nextRead(session, 1), "\n", `the second pause after ${JSON.stringify(given)}`);
+    }
+    session.setKeyMode(false);
+    assert.equal(await nextRead(session), line, `the prompt's line after ${JSON.stringify(given)}`);
+    assert.equal(session.inputPending(), false, `${JSON.stringify(given)} left something`);
+  }
+});

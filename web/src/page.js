@@ -98,6 +98,15 @@ export class Page {
     }
   }
 
+  // A tap on the screen that came before the program could take it (early_input.js): judged
+  // when the program reads it, a key at a pause, nothing at a prompt.
+  tap() {
+    const session = this.session;
+    if (session && !session.finished) {
+      session.tap();
+    }
+  }
+
   // One run of the whole dialogue; `createProgram(terminal)` makes the Emscripten module,
   // handing it the device's side (see device_library.js): once, and again after a run that
   // failed, whose module is in no state to run anything more.

@@ -132,6 +132,15 @@ export class PtySession {
     this.pump();
   }
 
+  // A tap on the screen given before the program could read it: a key (Enter) if the program
+  // reads it at a pause, nothing at a prompt.
+  tap() {
+    if (!this.finished) {
+      this.typed.push({ text: "\r", oneKey: true, tap: true });
+      this.pump();
+    }
+  }
+
   // Whether what waits may go to the discipline now: at a prompt while the program waits for
   // a line (one line at a time, for the mode may change after it), at a pause its one key.
   mayFeed() {
@@ -203,6 +212,8 @@ export class PtySession {
           this.current = { text: key, raw: true };
           return true;
         }
+      } else if (next.tap) {
+        this.typed.shift();
       } else {
         if (!oneKey && this.line.length >= longestLine) {
           // Nothing of a paste goes into a full line but its end: no need to judge the rest.
