@@ -17,8 +17,9 @@
 # accessibility, best practices, SEO, FCP, LCP, total blocking time and the bytes sent, each
 # beside its goal (on a phone performance 95 or more with blocking time under 200 ms;
 # accessibility and best practices 100). And the first screen ("Press any key to continue"
-# drawn) from the start of the navigation, in Chromium, Firefox and WebKit, cold (a browser just
-# started) and warm (loaded again in that browser), beside the goal of 150 ms warm
+# painted) from the start of the navigation, in Chromium, Firefox and WebKit, cold (a browser just
+# started) and warm (loaded again in that browser), beside the goal of 150 ms warm, and when the
+# program was ready for a key
 # (tests/web/first_screen_benchmark.mjs). On a shared machine these swing several times over with
 # the other load, so they fail only on a wide margin: a median performance under 50, a median
 # blocking time over 10 s, a median accessibility or best practices under 90, a median warm

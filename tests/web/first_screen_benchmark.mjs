@@ -1,7 +1,8 @@
 // How soon the first screen comes, in one browser engine (tests/web/engines.mjs), for the
 // one-file page and for the web app, both served from 127.0.0.1 as GitHub Pages serves them
-// (tests/web/static_host.mjs): from the start of the navigation to the first screen drawn, its
-// pause waiting for a key (the page's own window.dice.firstScreenAt). A cold load is the first
+// (tests/web/static_host.mjs): from the start of the navigation to the first screen painted (the
+// page's own window.dice.firstScreenAt, the frame that paints the screen the HTML brings), and
+// to the program ready, its pause drawn in the terminal and waiting for a key (readyAt). A cold load is the first
 // load of its address in a browser just started, with nothing kept; a warm load is a load of the
 // same address in that browser afterwards (a tab of its own; in WebKit its one tab), with what
 // the host let it keep (and the app's service worker, once active). The engine is started anew for each cold load; the loads of the page
@@ -50,7 +51,8 @@ const escaped = firstScreenText.replace(/&/g, "&amp;").replace(/</g, "&lt;").rep
 writeFileSync(join(root, "baseline.html"), `<!doctype html><html lang="en"><meta charset="utf-8">
 <title>baseline</title><pre id="screen">${escaped}</pre><script>
 requestAnimationFrame(() => {
-  window.dice = { firstScreenAt: performance.now(), screenText: () => document.getElementById("screen").textContent };
+  const now = performance.now();
+  window.dice = { firstScreenAt: now, readyAt: now, screenText: () => document.getElementById("screen").textContent };
 });
 </script></html>
 `);
@@ -66,12 +68,13 @@ async function firstScreen(page, where) {
   try {
     await page.waitFor(() => typeof window.dice?.firstScreenAt === "number");
     await page.waitFor((prompt) => window.dice.screenText().includes(prompt), pausePrompt.trimEnd(), 5000);
+    await page.waitFor(() => typeof window.dice.readyAt === "number");
   } catch (error) {
     const shown = await page.evaluate(() => document.body?.innerText ?? "").catch(() => "");
     throw new Error(`${where}: no first screen (${error.message.split("\n")[0]}); the page shows ` +
       `${JSON.stringify(shown.slice(0, 200))}`);
   }
-  return page.evaluate(() => window.dice.firstScreenAt);
+  return page.evaluate(() => ({ shown: window.dice.firstScreenAt, ready: window.dice.readyAt }));
 }
 
 // Waits until the app's service worker is active, as it is for a player who comes back.
@@ -83,7 +86,12 @@ async function workerActive(page, where) {
     .catch(() => { throw new Error(`${where}: the app's service worker did not become active`); });
 }
 
-const times = Object.fromEntries(targets.map(({ name }) => [name, { cold: [], warm: [] }]));
+const times = Object.fromEntries(targets.map(({ name }) => [name, { cold: [], warm: [], ready: [] }]));
+// keep(name, kind, load): a load's first screen, and when the program was ready in it.
+const keep = (name, kind, { shown, ready }) => {
+  times[name][kind].push(shown);
+  times[name].ready.push(ready);
+};
 let version = "";
 try {
   await measure();
@@ -101,7 +109,7 @@ async function measure() {
         const where = `${target.name}, start ${start}`;
         const options = { url: target.url, viewport: VIEWPORT, origin: `http://127.0.0.1:${host.port}`, intercept: false };
         const cold = await browser.newPage(options);
-        times[target.name].cold.push(await firstScreen(cold, `${where}, cold`));
+        keep(target.name, "cold", await firstScreen(cold, `${where}, cold`));
         if (target.worker) {
           await workerActive(cold, where);
         }
@@ -109,7 +117,7 @@ async function measure() {
           // In a tab that WebKit's driver opens beside another, the light page's animation
           // frame never came here; a new page of the same browser is its one tab, same cache.
           const warm = engine === "webkit" ? await browser.newPage(options) : await cold.beside(target.url);
-          times[target.name].warm.push(await firstScreen(warm, `${where}, warm load ${load}`));
+          keep(target.name, "warm", await firstScreen(warm, `${where}, warm load ${load}`));
           await warm.close();
         }
         await cold.close();
@@ -131,10 +139,11 @@ console.log(`engine: ${engine} (${version}); first screen after the start of the
   `GitHub Pages serves it, ${STARTS} cold loads and ${STARTS * WARM_LOADS} warm:`);
 let status = 0;
 for (const { name } of targets) {
-  const { cold, warm } = times[name];
+  const { cold, warm, ready } = times[name];
   console.log(`  ${name === "baseline" ? "a light static page" : name}: cold median ${median(cold).toFixed(0)} ms ` +
     `(${listed(cold)}); warm least ${Math.min(...warm).toFixed(0)} ms, median ${median(warm).toFixed(0)} ms ` +
-    `(${listed(warm)})${name === "baseline" ? "" : `; goal: warm within ${GOAL_MILLISECONDS} ms`}`);
+    `(${listed(warm)})${name === "baseline" ? "" : `; goal: warm within ${GOAL_MILLISECONDS} ms; ` +
+      `the program ready: median ${median(ready).toFixed(0)} ms of all loads (${listed(ready)})`}`);
   if (name !== "baseline" && median(warm) > MOST_MILLISECONDS) {
     console.log(`  the ${name}'s warm first screen takes over ${MOST_MILLISECONDS} ms in ${engine}`);
     status = 1;

@@ -6,6 +6,10 @@
 import { EarlyInput } from "./early_input.js";
 
 window.diceEarlyInput = new EarlyInput(document);
+// The first frame after this script is the first painted with the program's first screen,
+// which stands above it in the page: when a player sees the program, the figure the page's
+// start is measured by (test_hooks.js).
+requestAnimationFrame(() => { window.diceFirstScreenAt = performance.now(); });
 
 // Each in a task of its own, so that keys and paints come between them.
 function runHeldScripts(ids = ["dice-program", "dice-page"]) {

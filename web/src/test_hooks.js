@@ -8,7 +8,9 @@
 //   waits            times the present run has waited for input with nothing typed
 //   state            what it waits for now: "answer" (a line), "key" (a pause), "" (working,
 //                    or not started), "ended"
-//   firstScreenAt    when the first screen was drawn, in ms since the page began to load
+//   firstScreenAt    when the first screen was painted (the HTML's, see start.js), in ms since
+//                    the page began to load
+//   readyAt          when the program had drawn it in the terminal, waiting: keys act from then
 //   nextWait()       a promise: the program next waits for input with nothing typed
 //   inputPending()   whether anything typed waits: in the line being edited or not read
 //   lineBeingEdited()  the text of the line being edited, as Enter would hand it over
@@ -38,7 +40,8 @@ export function installTestHooks(page) {
       }
       return session.inKeyMode ? "key" : "answer";
     },
-    firstScreenAt: null,
+    firstScreenAt: window.diceFirstScreenAt ?? null,
+    readyAt: null,
     nextWait: () => new Promise((resolve) => waitListeners.push(resolve)),
     inputPending: () => (page.session ? page.session.inputPending() : false),
     lineBeingEdited: () =>
@@ -70,8 +73,12 @@ export function installTestHooks(page) {
       for (const resolve of listeners) {
         resolve();
       }
-      if (hooks.firstScreenAt === null) {
-        page.terminal.write("", () => { hooks.firstScreenAt ??= performance.now(); });
+      if (hooks.readyAt === null) {
+        page.terminal.write("", () => {
+          hooks.readyAt ??= performance.now();
+          // A page that was hidden paints no frame before: its first screen is this one.
+          hooks.firstScreenAt ??= window.diceFirstScreenAt ?? hooks.readyAt;
+        });
       }
     },
   });
