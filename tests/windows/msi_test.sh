@@ -141,6 +141,13 @@ plays() {
     fi
 }
 
+# One Wine server for the whole test, started before the prefix is set up and ended by the
+# trap: Wine otherwise ends its server a few seconds after each step and starts another for the
+# next, which reads the registry back from the prefix, so a query could meet a server that
+# started while the last one was still writing it out (an uninstall entry without its
+# DisplayVersion was read once, under load). A server that is running already refuses -p.
+mkdir -p "$WINEPREFIX"
+timeout 30 wineserver -p || { echo "FAILED: no Wine server could be started" >&2; exit 1; }
 timeout 300 wineboot -i >/dev/null 2>&1 || { echo "FAILED: Wine cannot set a configuration up" >&2; exit 1; }
 path_before=$(path_entries)
 
