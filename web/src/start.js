@@ -6,10 +6,6 @@
 import { EarlyInput } from "./early_input.js";
 
 window.diceEarlyInput = new EarlyInput(document);
-// The first frame after this script is the first painted with the program's first screen,
-// which stands above it in the page: when a player sees the program, the figure the page's
-// start is measured by (test_hooks.js).
-requestAnimationFrame(() => { window.diceFirstScreenAt = performance.now(); });
 
 // Each in a task of its own, so that keys and paints come between them.
 function runHeldScripts(ids = ["dice-program", "dice-page"]) {
@@ -24,18 +20,22 @@ function runHeldScripts(ids = ["dice-program", "dice-page"]) {
   }
 }
 
-// A frame's callbacks run before it is painted, a task queued from one after. A hidden page
-// paints no frames until it is shown: it starts at once.
-function afterNextPaint(then) {
+// The first frame after this script is the first painted with the program's first screen,
+// which stands above it in the page. Its time is when a player sees the program, the figure
+// the page's start is measured by (test_hooks.js); the large scripts run only after it, and
+// after the page is parsed. A frame's callbacks run before it is painted, a task queued from
+// one after. A hidden page paints no frames until it is shown: it starts at once.
+const firstScreenPainted = new Promise((resolve) => {
   if (document.hidden) {
-    setTimeout(then, 0);
+    resolve();
   } else {
-    requestAnimationFrame(() => setTimeout(then, 0));
+    requestAnimationFrame(() => {
+      window.diceFirstScreenAt = performance.now();
+      setTimeout(resolve, 0);
+    });
   }
-}
-
-if (document.readyState === "loading") {
-  document.addEventListener("DOMContentLoaded", () => afterNextPaint(() => runHeldScripts()), { once: true });
-} else {
-  afterNextPaint(() => runHeldScripts());
-}
+});
+const parsed = document.readyState === "loading"
+  ? new Promise((resolve) => document.addEventListener("DOMContentLoaded", resolve, { once: true }))
+  : Promise.resolve();
+Promise.all([firstScreenPainted, parsed]).then(() => runHeldScripts());
