@@ -1,8 +1,9 @@
 # The released web app: one folder, dice-<version>-web-app/, with the files a static host
 # needs and nothing else; its index.html is the web page with the app's head (manifest, icons,
 # home-screen tags) and a policy that also lets in the page's own origin for those, the line
-# that differs, and without the page's wasm, which is dice.wasm beside it, byte for byte. Then served from 127.0.0.1 under a sub-path, installed and started with the
-# host stopped, in chromium.
+# that differs, and without the page's wasm, which is dice.wasm beside it, byte for byte. Then
+# served from 127.0.0.1 under a sub-path, installed and started with the host stopped, in
+# chromium.
 # shellcheck shell=bash
 
 # check_web_app WORK APP_ZIP PAGE VERSION: the released web app APP_ZIP of VERSION, unpacked in
