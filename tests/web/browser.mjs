@@ -78,6 +78,41 @@ export async function waitForRun(page, run) {
   });
 }
 
+// Clicks Play again and waits for the `run`th run. Should that run not start, it says where
+// the click went: the mouse events the page saw (each with its target and point), the button's
+// box, what lies at its centre and what had the focus.
+export async function playAgain(page, run) {
+  await page.evaluate(() => {
+    window.testClicks = [];
+    const describe = (element) => (element instanceof Element
+      ? `${element.tagName.toLowerCase()}${element.id ? `#${element.id}` : ""}` +
+        `${element.className && typeof element.className === "string" ? `.${element.className.split(" ")[0]}` : ""}`
+      : String(element));
+    for (const type of ["mousedown", "mouseup", "click"]) {
+      window.addEventListener(type, (event) => {
+        window.testClicks.push(`${type} ${describe(event.target)} at ${event.clientX},${event.clientY}` +
+          `${event.defaultPrevented ? " (default prevented)" : ""}`);
+      }, { capture: true });
+    }
+    window.testDescribe = describe;
+  });
+  await page.click({ button: "Play again" });
+  await waitForRun(page, run).catch(async (error) => {
+    const seen = await page.evaluate(() => {
+      const button = document.getElementById("play-again");
+      const box = button.getBoundingClientRect();
+      return {
+        events: window.testClicks,
+        button: { left: box.left, top: box.top, width: box.width, height: box.height,
+          hidden: button.closest("[hidden]") !== null, disabled: button.disabled },
+        atItsCentre: window.testDescribe(document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2)),
+        focused: window.testDescribe(document.activeElement),
+      };
+    }).catch((reason) => `(not read: ${reason.message})`);
+    throw new Error(`${error.message}; the click on Play again: ${JSON.stringify(seen)}`);
+  });
+}
+
 export function fileUrl(path) {
   return pathToFileURL(resolve(path)).href;
 }

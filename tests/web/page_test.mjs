@@ -8,7 +8,7 @@
 import {
   launchBrowser, openPage, fileUrl, progress, waitBeyond, waitForRun, screenText, screenShows, expectedScreen,
   typeText, typeInPage, inputPending, drawn, terminalSize, waitForColumnsUnder, lineBeingEdited, cellBox,
-  takeEngineOption, runTests, check, failure,
+  takeEngineOption, runTests, check, failure, playAgain,
 } from "./browser.mjs";
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -453,8 +453,7 @@ const tests = [
       let now = await first(page);
       await page.press("Control+c");
       await untilEnded(page, now);
-      await page.click({ button: "Play again" });
-      await waitForRun(page, 2);
+      await playAgain(page, 2);
       now = await progress(page);
       await page.insertText("👍🏽");
       // Read at once when it is read at all: the guard is short.
@@ -609,8 +608,7 @@ const tests = [
       check((await endMessage(page)).includes("The program has ended."),
         "the page does not say that the program ended");
       await page.evaluate((later) => { window.testSecond = later; }, LATER_SECOND);
-      await page.click({ button: "Play again" });
-      await waitForRun(page, 2);
+      await playAgain(page, 2);
       check(await screenShows(page, firstScreen) === firstScreen, "the second run does not start on a clear screen");
       check(!(await page.evaluate(endShown)), "the end is still shown");
       now = await progress(page);
@@ -899,8 +897,7 @@ const tests = [
       for (let step = 0; step < 250; step += 1) {
         if (now.state === "ended") {
           seen.runs += 1;
-          await page.click({ button: "Play again" });
-          await waitForRun(page, now.runs + 1);
+          await playAgain(page, now.runs + 1);
           now = await progress(page);
           echoes = [];
         } else if (now.state === "key") {
@@ -1332,19 +1329,26 @@ const tests = [
           .every((key) => key.disabled)), `${kind}: the on-screen keys are on after the failure`);
         await drawn(page);
         const lastScreen = await screenText(page);
+        // Keys typed into the terminal after the failure. Play again takes the focus once the
+        // keyboard has been quiet for a moment, and an Enter then would press it: that step is
+        // waited for, and the terminal clicked into again, as a player would to type there.
+        await page.waitFor(() => document.activeElement?.id === "play-again");
+        await page.click(TERMINAL);
+        check(await page.evaluate(() => document.activeElement?.id !== "play-again"),
+          `${kind}: a click on the terminal left the focus on Play again`);
         await page.press("5");
         await page.press("Enter");
         await drawn(page);
-        check(await screenText(page) === lastScreen && await nothingPending(page),
-          `${kind}: keys after the failure were taken`);
+        now = await progress(page);
+        check(await screenText(page) === lastScreen && await nothingPending(page) && now.runs === 1,
+          `${kind}: keys after the failure were taken (${now.runs} runs)`);
         const heard = (await announcements(page)).filter((lines) => lines.includes(said.replace(/Play again$/, "").trim()));
         check(heard.length === 1, `${kind}: the failure was announced ${heard.length} times: ` +
           `${JSON.stringify(await announcements(page))}`);
         const errors = await page.errors();
         check(errors.some((error) => /made to (fail|abort) by the test/.test(error)),
           `${kind}: the console has no word of the error: ${JSON.stringify(errors)}`);
-        await page.click({ button: "Play again" });
-        await waitForRun(page, 2);
+        await playAgain(page, 2);
         check(await screenShows(page, firstScreen) === firstScreen, `${kind}: the next run does not start clean`);
         now = await progress(page);
         now = await press(page, now, "Enter", "key");
