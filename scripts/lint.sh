@@ -7,15 +7,9 @@
 
 lint_tools=$(cd "$(dirname "${BASH_SOURCE[0]}")/../tools/lint" && pwd)
 
-# ensure_lint_tools: shellcheck, and the npm packages of tools/lint as its lock file pins them
-# (npm ci again only when the lock file has changed since the last).
+# ensure_lint_tools: shellcheck, and the npm packages of tools/lint as its lock file pins them.
 ensure_lint_tools() {
-    ensure_node && ensure_packages shellcheck || return 1
-    local installed=$lint_tools/node_modules/.dice-package-lock.json
-    if ! cmp -s "$lint_tools/package-lock.json" "$installed"; then
-        (cd "$lint_tools" && npm ci --no-audit --no-fund) >&2 || return 1
-        cp "$lint_tools/package-lock.json" "$installed"
-    fi
+    ensure_node && ensure_packages shellcheck && npm_ci_where_changed "$lint_tools"
 }
 
 # lint_find FOLDER... -- FIND_TEST...: the files of those folders that exist, sorted, that pass
