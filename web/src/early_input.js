@@ -3,9 +3,9 @@
 // (handTo); from then until the program first waits for input, when the terminal has the
 // focus, what comes is passed on as it comes. The keys are those that type the same on every
 // keyboard; the rest (arrows, function keys, chords with Ctrl, Alt or Meta) is the browser's.
+import { isTap, tapStart } from "./tap.js";
+
 const keyText = { Enter: "\r", Backspace: "\x7f" };
-// As the page takes a tap (page.js): a press and its release this close, in CSS pixels.
-const dragDistance = 4;
 
 export class EarlyInput {
   constructor(document) {
@@ -49,16 +49,15 @@ export class EarlyInput {
     if (event.target.closest?.("button[data-key]")) {
       // As onscreen_keys.js does: the on-screen keys never take the focus from the keyboard.
       event.preventDefault();
-    } else if (event.button === 0 && event.target.closest?.("#terminal")) {
-      this.pressedAt = { x: event.clientX, y: event.clientY };
+    } else if (event.target.closest?.("#terminal")) {
+      this.pressedAt = tapStart(event);
     }
   }
 
   mouseUp(event) {
-    const at = this.pressedAt;
+    const tapped = isTap(this.pressedAt, event);
     this.pressedAt = null;
-    if (at !== null && event.button === 0 &&
-      Math.hypot(event.clientX - at.x, event.clientY - at.y) <= dragDistance) {
+    if (tapped) {
       this.give(null);
     }
   }

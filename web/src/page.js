@@ -6,9 +6,7 @@ import { FitAddon } from "@xterm/addon-fit";
 import { PtySession, clearSequence } from "./pty_session.js";
 import { isOneKey } from "./line_keys.js";
 import { wrapWords, copyWithoutBlanks, rowText } from "./word_wrap.js";
-
-// How far, in CSS pixels, the pointer may move between going down and up for a tap.
-const dragDistance = 4;
+import { isTap, tapStart } from "./tap.js";
 
 export class Page {
   constructor({ terminalElement, endedElement, playAgainButton }) {
@@ -57,11 +55,10 @@ export class Page {
     // after its context menu has taken a release, and a touch's tap comes as mouse events too.
     let pressedAt = null;
     terminalElement.addEventListener("mousedown", (event) => {
-      pressedAt = event.button === 0 ? { x: event.clientX, y: event.clientY } : null;
+      pressedAt = tapStart(event);
     }, true);
     terminalElement.addEventListener("mouseup", (event) => {
-      const tapped = pressedAt !== null && event.button === 0 &&
-        Math.hypot(event.clientX - pressedAt.x, event.clientY - pressedAt.y) <= dragDistance;
+      const tapped = isTap(pressedAt, event);
       pressedAt = null;
       if (tapped && this.session && this.session.inKeyMode && this.session.waitingForInput) {
         this.type("\r");
