@@ -12,6 +12,10 @@ const isPlainScreen = (text) => [...text].every((character) => {
   return code === 10 || (code >= 32 && code !== 127);
 });
 
+// The screen's text as the content of the page's <pre>.
+export const escapeHtml = (text) =>
+  text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;");
+
 export async function firstScreen(glue, wasm) {
   // The module is built for the web: the little of a browser it looks at before it runs.
   const context = vm.createContext({

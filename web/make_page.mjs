@@ -16,7 +16,7 @@ import { readFileSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { buildSync } from "esbuild";
-import { firstScreen } from "./first_screen.mjs";
+import { escapeHtml, firstScreen } from "./first_screen.mjs";
 
 const [diceScript, diceWasm, ownLicence, output] = process.argv.slice(2);
 if (!output) {
@@ -67,8 +67,6 @@ const scripts = [
   `<script type="text/plain" id="dice-page">\n${inline(bundle("src/main.js"), "the page's scripts")}\n</script>`,
 ].join("\n");
 
-const escapeHtml = (text) =>
-  text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;");
 const screen = await firstScreen(glue, wasm);
 
 // The project's die as the page's icon, inside the page, so that no browser asks a host for

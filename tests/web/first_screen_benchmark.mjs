@@ -28,6 +28,7 @@ import { join } from "node:path";
 import { launchBrowser, takeEngineOption, PATIENCE_MILLISECONDS } from "./engines.mjs";
 import { firstScreen as firstScreenText, pausePrompt } from "./program_texts.mjs";
 import { Host } from "./static_host.mjs";
+import { escapeHtml } from "../../web/first_screen.mjs";
 
 const args = process.argv.slice(2);
 const engine = takeEngineOption(args);
@@ -47,9 +48,8 @@ const VIEWPORT = { width: 1280, height: 800 };
 const root = mkdtempSync(join(tmpdir(), "dice-first-screen-"));
 cpSync(pagePath, join(root, "dice.html"));
 cpSync(appFolder, join(root, "app"), { recursive: true });
-const escaped = firstScreenText.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;");
 writeFileSync(join(root, "baseline.html"), `<!doctype html><html lang="en"><meta charset="utf-8">
-<title>baseline</title><pre id="screen">${escaped}</pre><script>
+<title>baseline</title><pre id="screen">${escapeHtml(firstScreenText)}</pre><script>
 requestAnimationFrame(() => {
   const now = performance.now();
   window.dice = { firstScreenAt: now, readyAt: now, screenText: () => document.getElementById("screen").textContent };
