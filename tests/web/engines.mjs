@@ -662,6 +662,20 @@ async function newWebKitPage(driver, x, options) {
       x.extra.push(child);
       child.stdin.end(text);
       await new Promise((done) => child.on("exit", done));
+      // Its fork may take the selection only after the first has exited (here 5 times in
+      // 200, a paste at once then got the text before): it is read back until it is the text.
+      const wanted = Buffer.from(text);
+      const until = Date.now() + PATIENCE_MILLISECONDS;
+      for (;;) {
+        const read = spawnSync("xclip", ["-o", "-selection", "clipboard"], { env: x.environment });
+        if (read.status === 0 && wanted.equals(read.stdout)) {
+          return;
+        }
+        if (Date.now() > until) {
+          throw new Error(`the clipboard did not take the text within ${PATIENCE_MILLISECONDS} ms`);
+        }
+        await pause(10);
+      }
     },
     readClipboard() {
       const read = spawnSync("xclip", ["-o", "-selection", "clipboard"], { env: x.environment, encoding: "utf8" });
