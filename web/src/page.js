@@ -20,15 +20,10 @@ export class Page {
       scrollback: 1000,
       convertEol: false,
     });
-    const fit = new FitAddon();
-    this.terminal.loadAddon(fit);
-    this.terminal.open(terminalElement);
-    // What a screen reader reads row by row, named for what it is.
-    terminalElement.querySelector(".xterm-accessibility-tree")?.setAttribute("aria-label", "Terminal screen");
+    this.fitAddon = new FitAddon();
+    this.terminal.loadAddon(this.fitAddon);
     this.screen = wrapWords(this.terminal);
     copyWithoutBlanks(this.terminal, terminalElement);
-    fit.fit();
-    new ResizeObserver(() => fit.fit()).observe(terminalElement);
 
     this.session = null;
     this.device = null;
@@ -72,6 +67,19 @@ export class Page {
       this.pasting = true;
       setTimeout(() => { this.pasting = false; }, 0);
     }, true);
+  }
+
+  // The terminal is opened in its element, then fitted to it, by the page's start (main.js)
+  // in tasks of their own: on a slow phone each holds the browser for a while.
+  open() {
+    this.terminal.open(this.terminalElement);
+    // What a screen reader reads row by row, named for what it is.
+    this.terminalElement.querySelector(".xterm-accessibility-tree")?.setAttribute("aria-label", "Terminal screen");
+  }
+
+  fit() {
+    this.fitAddon.fit();
+    new ResizeObserver(() => this.fitAddon.fit()).observe(this.terminalElement);
   }
 
   observe(observer) {
