@@ -44,13 +44,16 @@ const notices = [
   .map(([name, path]) => `${name}:\n\n${read(path).trim()}\n`)
   .join("\n----\n\n");
 
-// The licences stand in their own element above; the bundle keeps no comments of its own.
-const bundle = (entry) => buildSync({
+// The licences stand in their own element above; the bundle keeps no comments of its own, nor
+// the blanks that lay its code out.
+const bundle = (entry, alias = {}) => buildSync({
   entryPoints: [join(here, entry)],
+  alias,
   bundle: true,
   format: "iife",
   target: "es2020",
   legalComments: "none",
+  minifyWhitespace: true,
   charset: "utf8",
   write: false,
   absWorkingDir: here,
@@ -58,13 +61,18 @@ const bundle = (entry) => buildSync({
 
 const glue = read(diceScript);
 const wasm = readFileSync(diceWasm);
-// Held as text until src/start.js runs them, in this order: create_dice, then the page.
+// Held as text until src/start.js runs them, in this order: create_dice, xterm.js, then the
+// page.
 const scripts = [
   `<script type="text/plain" id="licences">\n${inline(notices, "the licences")}</script>`,
   `<script>\n${inline(bundle("src/start.js"), "the page's start")}\n</script>`,
   `<script type="text/plain" id="dice-wasm">${wasm.toString("base64")}</script>`,
   `<script type="text/plain" id="dice-program">\n${inline(glue, diceScript)}\n</script>`,
-  `<script type="text/plain" id="dice-page">\n${inline(bundle("src/main.js"), "the page's scripts")}\n</script>`,
+  `<script type="text/plain" id="dice-terminal">\n${inline(bundle("src/terminal_library.js"), "xterm.js")}\n</script>`,
+  `<script type="text/plain" id="dice-page">\n${inline(bundle("src/main.js", {
+    "@xterm/xterm": "./src/from_terminal_library.js",
+    "@xterm/addon-fit": "./src/from_terminal_library.js",
+  }), "the page's scripts")}\n</script>`,
 ].join("\n");
 
 const screen = await firstScreen(glue, wasm);

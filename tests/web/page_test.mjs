@@ -338,7 +338,7 @@ const tests = [
     const running = scripts.filter(([, attributes]) => !/type="text\/plain"/.test(attributes));
     check(running.every(([, , text]) => text.length < 8192),
       `scripts of ${running.map(([, , text]) => text.length).join(", ")} characters run as the page loads`);
-    for (const id of ["dice-program", "dice-page", "dice-wasm"]) {
+    for (const id of ["dice-program", "dice-terminal", "dice-page", "dice-wasm"]) {
       const held = scripts.find(([, attributes]) => attributes.includes(`id="${id}"`));
       check(held && held[1].includes('type="text/plain"') && held.index > html.indexOf('<pre id="first-screen">'),
         `${id} is not held as text after the first screen`);
