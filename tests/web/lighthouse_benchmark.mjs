@@ -6,15 +6,15 @@
 // Lighthouse clears the origin's storage and the cache before each run: every run is a first
 // visit. Debian's Chromium, headless, in a session of its own, ended by its id.
 //
-// Prints the median of the three runs of each figure (each run's in brackets) beside the goal:
-// on a phone, performance 95 or more and total blocking time under 200 ms; accessibility and best
-// practices 100. On a shared 2-core machine the blocking time swings several times over with the
-// other load (for the page of December 2026, 0.3 s on a quiet machine, medians of 1.4 s at a
-// load average of 6 here and 2.4-3.0 s at 11), and the score with it, so this fails only on a
-// wide margin: a median performance under 50 (the blocking time, at its worst, takes 30 points
-// of 100 and no more), a median total blocking time over 10 s (50 times the goal: a start that
-// hangs), or a median accessibility or best practices under 90; and when a run cannot measure
-// the page.
+// Prints the median of the three runs of each figure (each run's in brackets) beside the goal: on
+// a phone, performance 95 or more, total blocking time under 200 ms and no task over 50 ms;
+// accessibility and best practices 100. On a shared 2-core machine the blocking time swings
+// several times over with the other load (for the page of December 2026, 0.3 s on a quiet machine,
+// medians of 1.4 s at a load average of 6 here and 2.4-3.0 s at 11), and the score with it, so
+// this fails only on a wide margin: a median performance under 50 (the blocking time, at its
+// worst, takes 30 points of 100 and no more), a median total blocking time over 10 s (50 times the
+// goal: a start that hangs), or a median accessibility or best practices under 90; and when a run
+// cannot measure the page.
 //
 // Runs on Node 22.19 or newer, as Lighthouse 13 does (scripts/lib.sh's lighthouse_node), with
 // tools/lighthouse's Lighthouse.
@@ -60,7 +60,17 @@ const FIGURES = [
   { name: "TBT", read: audit("total-blocking-time"), show: (v) => `${v.toFixed(0)} ms`,
     goal: { mobile: "under 200 ms" }, fails: (v) => v > 10000, margin: "over 10000 ms" },
   { name: "bytes sent", read: audit("total-byte-weight"), show: (v) => `${(v / 1024).toFixed(0)} KiB`, goal: {} },
+  // Tasks of the main thread over 50 ms, as Lighthouse finds them (on a phone, each as long as the
+  // slower CPU makes it), and the longest.
+  { name: "long tasks", read: (report) => longTasks(report).length, show: (v) => v.toFixed(0),
+    goal: { mobile: "none" } },
+  { name: "longest task", read: (report) => Math.max(0, ...longTasks(report)),
+    show: (v) => `${v.toFixed(0)} ms`, goal: { mobile: "under 50 ms" } },
 ];
+
+function longTasks(report) {
+  return (report.audits["long-tasks"]?.details?.items ?? []).map((task) => task.duration);
+}
 
 // The host's folder: the page beside the app, as one site may hold both.
 const root = mkdtempSync(join(tmpdir(), "dice-lighthouse-"));
@@ -143,7 +153,8 @@ for (const formFactor of formFactors) {
       return `${figure.name} ${figure.show(middle)} [${values.map(figure.show).join(", ")}]` +
         `${goal ? ` (goal ${goal})` : ""}`;
     });
-    console.log(`  ${key}: ${parts.slice(0, 4).join("; ")}\n    ${parts.slice(4).join("; ")}`);
+    console.log(`  ${key}: ${parts.slice(0, 4).join("; ")}\n    ${parts.slice(4, 8).join("; ")}\n` +
+      `    ${parts.slice(8).join("; ")}`);
   }
 }
 for (const problem of problems) {
