@@ -59,6 +59,9 @@ const FIGURES = [
   { name: "LCP", read: audit("largest-contentful-paint"), show: (v) => `${(v / 1000).toFixed(1)} s`, goal: {} },
   { name: "TBT", read: audit("total-blocking-time"), show: (v) => `${v.toFixed(0)} ms`,
     goal: { mobile: "under 200 ms" }, fails: (v) => v > 10000, margin: "over 10000 ms" },
+  // The page must not move under the player's eyes: the HTML's first screen, then the terminal.
+  { name: "CLS", read: audit("cumulative-layout-shift"), show: (v) => v.toFixed(3),
+    goal: { mobile: "0", desktop: "0" } },
   { name: "bytes sent", read: audit("total-byte-weight"), show: (v) => `${(v / 1024).toFixed(0)} KiB`, goal: {} },
   // Tasks of the main thread over 50 ms, as Lighthouse finds them (on a phone, each as long as the
   // slower CPU makes it), and the longest.

@@ -17,9 +17,9 @@ import { replaceFirstScreen } from "./first_screen.js";
 import { programOptions } from "./program_options.js";
 
 // The start in steps, each a task of its own, so that no one task holds the browser long:
-// this script's own evaluation, the terminal (made, opened in its element, fitted to it), the
-// rest of the page, the program's wasm, the run. What is typed meanwhile is kept
-// (early_input.js) and handed over as the run starts.
+// this script's own evaluation, the terminal (made, then opened in its element), the rest of
+// the page, the program's wasm, the run. What is typed meanwhile is kept (early_input.js) and
+// handed over as the run starts.
 const nextTask = () => new Promise((resolve) => { setTimeout(resolve, 0); });
 
 async function start() {
@@ -32,8 +32,6 @@ async function start() {
   });
   await nextTask();
   page.open();
-  await nextTask();
-  page.fit();
   await nextTask();
   const type = (text) => page.type(text);
   addFullScreenKey(page);

@@ -69,15 +69,14 @@ export class Page {
     }, true);
   }
 
-  // The terminal is opened in its element, then fitted to it, by the page's start (main.js)
-  // in tasks of their own: on a slow phone each holds the browser for a while.
+  // The terminal is opened in its element by the page's start (main.js) in a task after the
+  // one that made it: on a slow phone each holds the browser for a while. It is fitted to the
+  // element in the same task, before it is first drawn: drawn at its first size, its rows
+  // would move when fitted (its screen reader rows too, which Lighthouse counts as a shift).
   open() {
     this.terminal.open(this.terminalElement);
     // What a screen reader reads row by row, named for what it is.
     this.terminalElement.querySelector(".xterm-accessibility-tree")?.setAttribute("aria-label", "Terminal screen");
-  }
-
-  fit() {
     this.fitAddon.fit();
     new ResizeObserver(() => this.fitAddon.fit()).observe(this.terminalElement);
   }
