@@ -83,7 +83,12 @@ export async function waitForRun(page, run) {
 // box, what lies at its centre and what had the focus.
 export async function playAgain(page, run) {
   await page.evaluate(() => {
+    // Listened to once a page, however many runs it plays; each click on Play again anew.
+    const listening = window.testClicks !== undefined;
     window.testClicks = [];
+    if (listening) {
+      return;
+    }
     const describe = (element) => (element instanceof Element
       ? `${element.tagName.toLowerCase()}${element.id ? `#${element.id}` : ""}` +
         `${element.className && typeof element.className === "string" ? `.${element.className.split(" ")[0]}` : ""}`

@@ -584,6 +584,8 @@ async function newWebKitPage(driver, x, options) {
     }
     await waitFor((count) => (window.engineRecord?.keyUps ?? 0) >= count, before + keys.length);
   };
+  const readClipboard = () =>
+    spawnSync("xclip", ["-o", "-selection", "clipboard"], { env: x.environment, encoding: "utf8" }).stdout;
   const waitFor = async (script, argument, milliseconds = PATIENCE_MILLISECONDS) => {
     const until = Date.now() + milliseconds;
     for (;;) {
@@ -664,11 +666,9 @@ async function newWebKitPage(driver, x, options) {
       await new Promise((done) => child.on("exit", done));
       // Its fork may take the selection only after the first has exited (here 5 times in
       // 200, a paste at once then got the text before): it is read back until it is the text.
-      const wanted = Buffer.from(text);
       const until = Date.now() + PATIENCE_MILLISECONDS;
       for (;;) {
-        const read = spawnSync("xclip", ["-o", "-selection", "clipboard"], { env: x.environment });
-        if (read.status === 0 && wanted.equals(read.stdout)) {
+        if (readClipboard() === text) {
           return;
         }
         if (Date.now() > until) {
@@ -677,10 +677,7 @@ async function newWebKitPage(driver, x, options) {
         await pause(10);
       }
     },
-    readClipboard() {
-      const read = spawnSync("xclip", ["-o", "-selection", "clipboard"], { env: x.environment, encoding: "utf8" });
-      return read.stdout;
-    },
+    readClipboard,
     async reload() {
       await driver.navigate().refresh();
       await run(collect);
