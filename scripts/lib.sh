@@ -223,9 +223,46 @@ use_wine_prefix() {
 # wine_first_start PROGRAM [SECONDS]: starts the Windows PROGRAM on an empty input once, which
 # in a new prefix sets the configuration up and takes a while; done under a timeout of its own,
 # so that a test's deadlines measure the program alone. Also shows that the program starts and
-# ends on an empty input.
+# ends on an empty input; if it does not, says so with its status and what Wine and the program
+# wrote on standard error.
 wine_first_start() {
-    timeout "${2:-180}" wine "$1" </dev/null >/dev/null
+    local status=0 errors
+    errors=$(mktemp "${TMPDIR:-/tmp}/dice-wine-start.XXXXXX")
+    timeout "${2:-180}" wine "$1" </dev/null >/dev/null 2>"$errors" || status=$?
+    if [ "$status" -ne 0 ]; then
+        if [ "$status" -eq 124 ]; then
+            echo "$1 did not start and end on an empty input under Wine within ${2:-180} s" >&2
+        else
+            echo "$1 did not start and end on an empty input under Wine: status $status" >&2
+        fi
+        tail -n 20 "$errors" >&2
+    fi
+    rm -f "$errors"
+    return "$status"
+}
+
+# keep_wine_server: a Wine server for WINEPREFIX that stays between the programs' starts until
+# end_wine_server. Wine keeps its server a few seconds after the last program ends, and while
+# one runs no other starts (wineserver -p then exits 2): so that one is waited for, and the
+# start tried again should another program have started one meanwhile.
+keep_wine_server() {
+    local attempt status=0
+    for attempt in 1 2 3 4 5; do
+        if ! timeout 60 wineserver -w; then
+            echo "the Wine server of $WINEPREFIX did not end within 60 s" >&2
+            return 1
+        fi
+        status=0
+        wineserver -p || status=$?
+        if [ "$status" -ne 2 ]; then
+            break
+        fi
+        echo "keep_wine_server: another Wine server started meanwhile (try $attempt)" >&2
+    done
+    if [ "$status" -ne 0 ]; then
+        echo "no Wine server stays for $WINEPREFIX: wineserver -p exited with status $status" >&2
+    fi
+    return "$status"
 }
 
 # end_wine_server: ends the Wine server of WINEPREFIX, which Wine keeps for a few seconds after

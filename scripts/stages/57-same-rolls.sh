@@ -20,8 +20,7 @@ done
 use_wine_prefix "$PWD/build/windows-cross/wine-prefix"
 trap end_wine_server EXIT
 wine_first_start build/windows-cross/src/dice.exe
-timeout 60 wineserver -w
-wineserver -p
+keep_wine_server
 
 timeout 1200 python3 tests/end_to_end/same_rolls_test.py \
     native build/debug/src/dice -- \
