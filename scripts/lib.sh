@@ -140,8 +140,7 @@ ensure_node() {
 # else tools/node's; lighthouse_node says which. Lighthouse runs the system's chromium, and
 # downloads none.
 ensure_lighthouse() {
-    ensure_packages nodejs chromium || return 1
-    command -v npm >/dev/null 2>&1 || ensure_packages npm || return 1
+    ensure_node && ensure_packages chromium || return 1
     node_at_least node 22 19 ||
         ensure_pinned_node "Lighthouse needs Node 22.19 or newer, and node is $(node --version)" ||
         return 1
