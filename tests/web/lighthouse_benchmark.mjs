@@ -156,8 +156,12 @@ for (const formFactor of formFactors) {
       return `${figure.name} ${figure.show(middle)} [${values.map(figure.show).join(", ")}]` +
         `${goal ? ` (goal ${goal})` : ""}`;
     });
-    console.log(`  ${key}: ${parts.slice(0, 4).join("; ")}\n    ${parts.slice(4, 8).join("; ")}\n` +
-      `    ${parts.slice(8).join("; ")}`);
+    // Four figures a line, however many there are.
+    const lines = [];
+    for (let at = 0; at < parts.length; at += 4) {
+      lines.push(parts.slice(at, at + 4).join("; "));
+    }
+    console.log(`  ${key}: ${lines.join("\n    ")}`);
   }
 }
 for (const problem of problems) {
