@@ -73,7 +73,7 @@ constexpr std::uint32_t gap_stride = 61U;
 
 TEST(PoolCheckpointsTest, TablesHoldTheSumsOfTheCycleWalkedDrawByDraw) {
     std::vector<std::uint32_t> sides;
-    for (const dice::checkpoint_table& table : dice::checkpoint_tables) {
+    for (const dice::checkpoint_table& table : dice::checkpoint_tables()) {
         sides.push_back(table.sides);
         EXPECT_EQ(dice::detail::rests_before(table, 0U), 0) << table.sides;
         // Each draw value comes 65536 times in one whole cycle.
@@ -94,7 +94,7 @@ TEST(PoolCheckpointsTest, TablesHoldTheSumsOfTheCycleWalkedDrawByDraw) {
         const std::vector<std::int64_t> walked =
             pool_reference::rests_along(state_at(from), dice::checkpoint_spacing, sides);
         for (std::size_t die = 0; die < sides.size(); ++die) {
-            const dice::checkpoint_table& table = dice::checkpoint_tables[die];
+            const dice::checkpoint_table& table = dice::checkpoint_tables()[die];
             ASSERT_EQ(dice::detail::rests_before(table, from + spacing) -
                           dice::detail::rests_before(table, from),
                       walked[die])

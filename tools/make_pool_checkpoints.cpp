@@ -55,12 +55,18 @@ int main() {
         "every\n// number against the generator.\n"
         "#include \"dice/pool_checkpoints.hpp\"\n\nnamespace dice {\n\nnamespace {\n");
     for (std::size_t die = 0; die < die_count; ++die) {
-        std::printf("\nconstexpr std::array<std::int32_t, checkpoint_count> offsets_%u = {",
+        std::printf("\nconstexpr std::array<std::int16_t, checkpoint_step_count> steps_%u = {",
                     dice::checkpoint_sides[die]);
-        for (std::uint32_t index = 0; index < dice::checkpoint_count; ++index) {
-            std::printf("%s%d,", index % 10U == 0U ? "\n    " : "",
-                        offsets[die * dice::checkpoint_count + index]);
-            if (index % 10U != 9U && index + 1U != dice::checkpoint_count) {
+        for (std::uint32_t index = 0; index < dice::checkpoint_step_count; ++index) {
+            const std::int32_t step = offsets[die * dice::checkpoint_count + index + 1U] -
+                                      offsets[die * dice::checkpoint_count + index];
+            if (step < INT16_MIN || step > INT16_MAX) {
+                std::fprintf(stderr, "checkpoint %u of %u sides is %d off the one before\n",
+                             index + 1U, dice::checkpoint_sides[die], step);
+                return 1;
+            }
+            std::printf("%s%d,", index % 10U == 0U ? "\n    " : "", step);
+            if (index % 10U != 9U && index + 1U != dice::checkpoint_step_count) {
                 std::printf(" ");
             }
         }
@@ -68,9 +74,10 @@ int main() {
     }
     std::printf("\n}  // namespace\n\n");
     std::printf(
-        "const std::array<checkpoint_table, checkpoint_sides.size()> checkpoint_tables = {{\n");
+        "const std::array<checkpoint_steps, checkpoint_sides.size()> checkpoint_step_tables = "
+        "{{\n");
     for (std::size_t die = 0; die < die_count; ++die) {
-        std::printf("    {%uU, offsets_%u},\n", dice::checkpoint_sides[die],
+        std::printf("    {%uU, steps_%u},\n", dice::checkpoint_sides[die],
                     dice::checkpoint_sides[die]);
     }
     std::printf("}};\n\n}  // namespace dice\n");

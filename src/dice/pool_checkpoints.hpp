@@ -44,6 +44,19 @@ struct checkpoint_table {
     std::span<const std::int32_t, checkpoint_count> offsets;
 };
 
-extern const std::array<checkpoint_table, checkpoint_sides.size()> checkpoint_tables;
+// The tables, added up from their steps (below) the first time a pool asks for them.
+const std::array<checkpoint_table, checkpoint_sides.size()>& checkpoint_tables();
+
+// How the program carries a table: each checkpoint's offset less the one before it (the first
+// is 0). The steps fit 16 bits where the offsets need 32, which halves the tables, the most of
+// the program's bytes, which the web page carries before its first screen.
+inline constexpr std::uint32_t checkpoint_step_count = checkpoint_count - 1U;
+
+struct checkpoint_steps {
+    std::uint32_t sides;
+    std::span<const std::int16_t, checkpoint_step_count> steps;
+};
+
+extern const std::array<checkpoint_steps, checkpoint_sides.size()> checkpoint_step_tables;
 
 }  // namespace dice

@@ -1,6 +1,7 @@
 #include "dice/pool_sum.hpp"
 
 #include <algorithm>
+#include <utility>
 
 // Why a pool of any size costs about one die.
 //
@@ -60,11 +61,43 @@ std::int64_t rests_from(std::uint32_t state, std::uint32_t steps, std::uint32_t 
     return total;
 }
 
+using checkpoint_offsets =
+    std::array<std::array<std::int32_t, checkpoint_count>, checkpoint_sides.size()>;
+
+template <std::size_t... die>
+std::array<checkpoint_table, sizeof...(die)> tables_over(const checkpoint_offsets& offsets,
+                                                         std::index_sequence<die...> /*dice*/) {
+    return {{checkpoint_table{checkpoint_step_tables[die].sides, offsets[die]}...}};
+}
+
+// The offsets added up from their steps, in place: the tables are too large for a stack.
+struct added_up_checkpoints {
+    checkpoint_offsets offsets{};
+    std::array<checkpoint_table, checkpoint_sides.size()> tables =
+        tables_over(offsets, std::make_index_sequence<checkpoint_sides.size()>());
+
+    added_up_checkpoints() {
+        for (std::size_t die = 0; die < checkpoint_sides.size(); ++die) {
+            std::int32_t offset = 0;
+            for (std::uint32_t index = 0; index < checkpoint_step_count; ++index) {
+                offset += checkpoint_step_tables[die].steps[index];
+                offsets[die][index + 1U] = offset;
+            }
+        }
+    }
+};
+
 std::int64_t checkpoint_sum(const checkpoint_table& table, std::uint32_t index) {
     return checkpoint_line(table.sides, index) + table.offsets[index];
 }
 
 }  // namespace
+
+const std::array<checkpoint_table, checkpoint_sides.size()>& checkpoint_tables() {
+    // Once, on the first pool large enough to need them: some 50,000 additions.
+    static const added_up_checkpoints added_up;
+    return added_up.tables;
+}
 
 std::uint32_t advance(std::uint32_t state, std::uint64_t steps) {
     const affine map = jump(steps);
@@ -83,13 +116,16 @@ std::int64_t sum_of_dice(std::uint32_t& state, std::int32_t sides, std::int32_t 
     if (magnitude <= 1U) {
         return count;
     }
-    const auto table = std::find_if(
-        checkpoint_tables.begin(), checkpoint_tables.end(),
-        [&](const checkpoint_table& candidate) { return candidate.sides == magnitude; });
     const auto dice = static_cast<std::uint32_t>(count);
-    if (table == checkpoint_tables.end() || dice <= checkpoint_spacing / 2U) {
+    const bool offered = std::find(checkpoint_sides.begin(), checkpoint_sides.end(), magnitude) !=
+                         checkpoint_sides.end();
+    if (!offered || dice <= checkpoint_spacing / 2U) {
         return count + rests_from(next_state(start), dice, magnitude);
     }
+    const auto& tables = checkpoint_tables();
+    const auto table = std::find_if(
+        tables.begin(), tables.end(),
+        [&](const checkpoint_table& candidate) { return candidate.sides == magnitude; });
     const std::uint64_t first = std::uint64_t{detail::position_on_cycle(start)} + 1U;
     return count + detail::rests_before(*table, first + dice) - detail::rests_before(*table, first);
 }
