@@ -40,7 +40,7 @@ const { default: lighthouse, desktopConfig } = await import(pathToFileURL(tools.
 const chromeLauncher = await import(pathToFileURL(tools.resolve("chrome-launcher")));
 const lighthouseVersion = JSON.parse(readFileSync(tools.resolve("lighthouse/package.json"), "utf8")).version;
 
-const RUNS = 3;
+const RUNS = Number(process.env.DICE_LIGHTHOUSE_RUNS ?? 3);
 const CATEGORIES = ["performance", "accessibility", "best-practices", "seo"];
 
 // Each figure: how it is read from a run's report, shown, the goal beside it, and the wide
@@ -162,6 +162,15 @@ for (const formFactor of formFactors) {
       lines.push(parts.slice(at, at + 4).join("; "));
     }
     console.log(`  ${key}: ${lines.join("\n    ")}`);
+    // What kept a category from 100, so that a score under its goal names its cause.
+    for (const category of ["accessibility", "best-practices"]) {
+      const failing = new Set(runs.flatMap((report) => report.categories[category].auditRefs
+        .filter((ref) => ref.weight > 0 && report.audits[ref.id].score !== null && report.audits[ref.id].score < 1)
+        .map((ref) => report.audits[ref.id].title)));
+      if (failing.size > 0) {
+        console.log(`    ${category} lost on: ${[...failing].join("; ")}`);
+      }
+    }
   }
 }
 for (const problem of problems) {
