@@ -1,5 +1,5 @@
 # The web page, build/web/dice.html: dice.js and dice.wasm with the page's own scripts (web/src, bundled by
-# esbuild), xterm.js and xterm-pty from npm (pinned by web/package-lock.json) and the licences,
+# esbuild), xterm-pty from npm (pinned by web/package-lock.json) and the licences,
 # all inside one HTML file (web/make_page.mjs). `cmake --build --preset web` makes it.
 find_program(dice_node node REQUIRED)
 find_program(dice_npm npm REQUIRED)

@@ -1,7 +1,7 @@
 // Makes the web page: one HTML file with everything inline (styles, scripts, the program's
 // wasm in base64), so that it asks for nothing when opened, from disk or from any web host.
-// The page's own modules (src/, entry src/main.js) are bundled by esbuild with xterm.js, its
-// fit addon and xterm-pty into one script; the icon is data/dice.svg. The same inputs give the
+// The page's own modules (src/, entry src/main.js) are bundled by esbuild with xterm-pty into
+// one script; the icon is data/dice.svg. The same inputs give the
 // same bytes.
 //
 // The page paints the program's first screen with its first bytes: the screen is in the HTML
@@ -37,8 +37,6 @@ function inline(text, what) {
 
 const notices = [
   ["dice", ownLicence],
-  ["xterm.js (@xterm/xterm)", join(modules, "@xterm/xterm/LICENSE")],
-  ["@xterm/addon-fit", join(modules, "@xterm/addon-fit/LICENSE")],
   ["xterm-pty", join(modules, "xterm-pty/LICENSE.txt")],
 ]
   .map(([name, path]) => `${name}:\n\n${read(path).trim()}\n`)
@@ -46,9 +44,8 @@ const notices = [
 
 // The licences stand in their own element above; the bundle keeps no comments of its own, nor
 // the blanks that lay its code out.
-const bundle = (entry, alias = {}) => buildSync({
+const bundle = (entry) => buildSync({
   entryPoints: [join(here, entry)],
-  alias,
   bundle: true,
   format: "iife",
   target: "es2020",
@@ -61,18 +58,13 @@ const bundle = (entry, alias = {}) => buildSync({
 
 const glue = read(diceScript);
 const wasm = readFileSync(diceWasm);
-// Held as text until src/start.js runs them, in this order: create_dice, xterm.js, then the
-// page.
+// Held as text until src/start.js runs them, in this order: create_dice, then the page.
 const scripts = [
   `<script type="text/plain" id="licences">\n${inline(notices, "the licences")}</script>`,
   `<script>\n${inline(bundle("src/start.js"), "the page's start")}\n</script>`,
   `<script type="text/plain" id="dice-wasm">${wasm.toString("base64")}</script>`,
   `<script type="text/plain" id="dice-program">\n${inline(glue, diceScript)}\n</script>`,
-  `<script type="text/plain" id="dice-terminal">\n${inline(bundle("src/terminal_library.js"), "xterm.js")}\n</script>`,
-  `<script type="text/plain" id="dice-page">\n${inline(bundle("src/main.js", {
-    "@xterm/xterm": "./src/from_terminal_library.js",
-    "@xterm/addon-fit": "./src/from_terminal_library.js",
-  }), "the page's scripts")}\n</script>`,
+  `<script type="text/plain" id="dice-page">\n${inline(bundle("src/main.js"), "the page's scripts")}\n</script>`,
 ].join("\n");
 
 const screen = await firstScreen(glue, wasm);
@@ -83,13 +75,12 @@ const icon = readFileSync(join(here, "../data/dice.svg")).toString("base64");
 const iconLink = `<link rel="icon" type="image/svg+xml" href="data:image/svg+xml;base64,${icon}">`;
 
 const template = read(join(here, "page.html"));
-for (const place of ["/*STYLES*/", "<!--ICON-->", "<!--FIRST-SCREEN-->", "<!--SCRIPTS-->"]) {
+for (const place of ["<!--ICON-->", "<!--FIRST-SCREEN-->", "<!--SCRIPTS-->"]) {
   if (!template.includes(place)) {
     throw new Error(`web/page.html has no place ${place}`);
   }
 }
 const page = template
-  .replace("/*STYLES*/", () => inline(read(join(modules, "@xterm/xterm/css/xterm.css")), "xterm.css"))
   .replace("<!--ICON-->", () => iconLink)
   .replace("<!--FIRST-SCREEN-->", () => `<pre id="first-screen">${escapeHtml(screen)}</pre>`)
   .replace("<!--SCRIPTS-->", () => scripts);

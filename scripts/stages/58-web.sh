@@ -14,7 +14,8 @@
 # pause, the dark scroll bar and icon, a missing Fullscreen API, a long run of random keys, and
 # the page with a screen reader, the keyboard alone (axe-core, announcements, Tab) and whole
 # words on a phone.
-# Before them, the page's pseudo-terminal session in node (tests/web/pty_session_test.mjs).
+# Before them, the page's pseudo-terminal session and its terminal in node
+# (tests/web/pty_session_test.mjs, tests/web/text_screen_test.mjs).
 # Then the web app (tests/web/app_test.mjs, Chromium over the DevTools protocol): two releases
 # of it, made from the same page with two versions, hosted by the test from 127.0.0.1 under a
 # sub-path; installed, started offline, updated, cut short, cleared, and in a standalone window
@@ -28,8 +29,10 @@ ensure_build_tools
 ensure_packages chromium firefox-esr webkit2gtk-driver xvfb xdotool xclip python3
 make_web_page . build/web-page/dice.html
 # The page's pseudo-terminal session alone, in node with xterm-pty and no browser: the rules it
-# holds for every line (web/src/pty_session.js).
+# holds for every line (web/src/pty_session.js); and the terminal it draws on, what it makes of
+# what is written and the bytes of keys that type no text (web/src/text_screen.js).
 timeout 120 node --disable-warning=MODULE_TYPELESS_PACKAGE_JSON tests/web/pty_session_test.mjs
+timeout 120 node --disable-warning=MODULE_TYPELESS_PACKAGE_JSON tests/web/text_screen_test.mjs
 timeout 300 cmake --preset program >/dev/null
 timeout 900 cmake --build --preset program -j2 --target dice
 

@@ -1,4 +1,4 @@
-// The console of the web page: the terminal that the page draws with xterm.js, behind the
+// The console of the web page: the terminal that the page draws as its own text, behind the
 // pseudo-terminal's line discipline that the page puts between the two. The functions below
 // are the page's (web/device_library.js, linked in with --js-library), which says what each
 // does; the waiting ones suspend the program through Asyncify while the browser goes on.

@@ -235,7 +235,10 @@ export function inputPending(page) {
 
 // The terminal's size in columns and its font's in pixels.
 export function terminalSize(page) {
-  return page.evaluate(() => ({ cols: window.dice.term.cols, font: window.dice.term.options.fontSize }));
+  return page.evaluate(() => ({
+    cols: window.dice.term.cols,
+    font: parseFloat(getComputedStyle(window.dice.term.screen).fontSize),
+  }));
 }
 
 // When the first screen was drawn, in milliseconds after the page began to load.
@@ -286,13 +289,17 @@ export function lineBeingEdited(page) {
   return page.evaluate(() => window.dice.lineBeingEdited());
 }
 
-// Where the terminal's character cells lie: its screen's top left corner and one cell's size.
-export function cellBox(page) {
-  return page.evaluate(() => {
-    const screen = document.querySelector(".xterm-screen").getBoundingClientRect();
-    const term = window.dice.term;
-    return { left: screen.left, top: screen.top, width: screen.width / term.cols, height: screen.height / term.rows };
-  });
+// Where line `row` of the screen (as screenText counts them) lies, brought into view: its
+// first character's top left corner and one character's size.
+export function cellBox(page, row) {
+  return page.evaluate((at) => {
+    const line = window.dice.term.screen.querySelectorAll(".line")[at];
+    line.scrollIntoView({ block: "nearest" });
+    const box = line.getBoundingClientRect();
+    const character = window.dice.term.measure.getBoundingClientRect();
+    return { left: box.left, top: box.top, width: character.width / window.dice.term.measure.textContent.length,
+      height: character.height };
+  }, row);
 }
 
 // The first screen, then the menu, then a percentile roll: the page plays (a hosted app's

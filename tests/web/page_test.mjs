@@ -34,9 +34,7 @@ const SECOND = 4102444800 + 12345;
 const LATER_SECOND = SECOND + 977;
 const PHONE = { width: 390, height: 844 };
 const LANDSCAPE_PHONE = { width: 844, height: 390 };
-// The columns of the terminal on a phone held upright, and a second whose first to-hit roll
-// is a natural 1 (as tests/web/screenshot.mjs finds it).
-const PHONE_COLUMNS = 41;
+// A second whose first to-hit roll is a natural 1 (as tests/web/screenshot.mjs finds it).
 const FUMBLING_SECOND = 1797120011;
 const axeSource = resolve(import.meta.dirname, "../../web/node_modules/axe-core/axe.min.js");
 // Clicks and taps on the terminal land in its middle, on its text, where a player's do.
@@ -143,24 +141,23 @@ function endMessage(page) {
   return page.evaluate(() => document.getElementById("ended").textContent);
 }
 
-// The terminal's rows on the screen now (not the scroll-back), trailing blanks cut.
+// The terminal's lines in view now (not those scrolled away), trailing blanks cut.
 function visibleRows(page) {
   return page.evaluate(() => {
-    const terminal = window.dice.term;
-    const buffer = terminal.buffer.active;
-    const rows = [];
-    for (let row = 0; row < terminal.rows; row += 1) {
-      rows.push((buffer.getLine(buffer.viewportY + row)?.translateToString(true) ?? "").trimEnd());
-    }
-    return rows;
+    const screen = window.dice.term.screen;
+    const view = screen.getBoundingClientRect();
+    return [...screen.querySelectorAll(".line")].filter((line) => {
+      const box = line.getBoundingClientRect();
+      return box.bottom > view.top + 1 && box.top < view.bottom - 1;
+    }).map((line) => line.textContent.trimEnd());
   });
 }
 
-// Drags the mouse over `length` characters of screen row `row` from column `column` on, as a
-// player selects text to copy.
+// Drags the mouse over `length` characters of line `row` of the screen (one row long) from
+// column `column` on, as a player selects text to copy.
 async function selectWithMouse(page, row, column, length) {
-  const cell = await cellBox(page);
-  const y = cell.top + (row + 0.5) * cell.height;
+  const cell = await cellBox(page, row);
+  const y = cell.top + 0.5 * cell.height;
   await page.drag({ x: cell.left + (column + 0.1) * cell.width, y },
     { x: cell.left + (column + length) * cell.width, y }, 4);
 }
@@ -214,34 +211,37 @@ function otherLiveRegions(page) {
     .map((element) => element.className || element.tagName));
 }
 
-// The words split across two rows of the terminal that would fit in one: a row that ends in a
-// letter, and the wrapped row after it that goes on with one. The blanks that move a word on
-// (written concealed) end a row as blanks do.
+// The words split across two rows of the screen that would fit in one: of a line that the
+// screen wraps, a row that ends in a letter, and the row after it that goes on with one. The
+// rows are where the browser laid each character out.
 function brokenWords(page) {
   return page.evaluate(() => {
-    const terminal = window.dice.term;
-    const buffer = terminal.buffer.active;
-    const cell = buffer.getNullCell();
-    const rowText = (line) => {
-      let text = "";
-      for (let column = 0; column < line.length; column += 1) {
-        line.getCell(column, cell);
-        if (cell.getWidth() > 0) {
-          text += cell.isInvisible() ? " " : cell.getChars() || " ";
+    const broken = [];
+    for (const line of window.dice.term.screen.querySelectorAll(".line")) {
+      const rows = [];
+      let top = null;
+      const walker = document.createTreeWalker(line, NodeFilter.SHOW_TEXT);
+      for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+        for (let at = 0; at < node.data.length; at += 1) {
+          const range = document.createRange();
+          range.setStart(node, at);
+          range.setEnd(node, at + 1);
+          const box = [...range.getClientRects()].find((rect) => rect.width > 0);
+          if (box && (top === null || box.top > top + box.height / 2)) {
+            top = box.top;
+            rows.push("");
+          }
+          if (rows.length > 0) {
+            rows[rows.length - 1] += node.data[at];
+          }
         }
       }
-      return text;
-    };
-    const broken = [];
-    for (let row = 0; row + 1 < buffer.length; row += 1) {
-      const next = buffer.getLine(row + 1);
-      if (!next.isWrapped) {
-        continue;
-      }
-      const end = /\S+$/.exec(rowText(buffer.getLine(row)));
-      const start = /^\S+/.exec(rowText(next));
-      if (end && start && end[0].length + start[0].length <= terminal.cols) {
-        broken.push(`${end[0]}|${start[0]}`);
+      for (let row = 0; row + 1 < rows.length; row += 1) {
+        const end = /\S+$/.exec(rows[row]);
+        const start = /^\S+/.exec(rows[row + 1]);
+        if (end && start && end[0].length + start[0].length <= window.dice.term.cols) {
+          broken.push(`${end[0]}|${start[0]}`);
+        }
       }
     }
     return broken;
@@ -252,10 +252,14 @@ function brokenWords(page) {
 // screen selected, Ctrl+C (which, with a selection, copies and leaves the program alone), and
 // the clipboard read back, with the empty rows under the text left out.
 async function copiedScreen(page) {
-  await page.evaluate(() => window.dice.term.selectAll());
+  await page.evaluate(() => {
+    const screen = window.dice.term.screen;
+    screen.focus();
+    getSelection().selectAllChildren(screen);
+  });
   await page.press("Control+c");
   const copied = await page.readClipboard();
-  await page.evaluate(() => window.dice.term.clearSelection());
+  await page.evaluate(() => getSelection().removeAllRanges());
   return copied.replace(/\s+$/, "");
 }
 
@@ -338,7 +342,7 @@ const tests = [
     const running = scripts.filter(([, attributes]) => !/type="text\/plain"/.test(attributes));
     check(running.every(([, , text]) => text.length < 8192),
       `scripts of ${running.map(([, , text]) => text.length).join(", ")} characters run as the page loads`);
-    for (const id of ["dice-program", "dice-terminal", "dice-page", "dice-wasm"]) {
+    for (const id of ["dice-program", "dice-page", "dice-wasm"]) {
       const held = scripts.find(([, attributes]) => attributes.includes(`id="${id}"`));
       check(held && held[1].includes('type="text/plain"') && held.index > html.indexOf('<pre id="first-screen">'),
         `${id} is not held as text after the first screen`);
@@ -466,21 +470,13 @@ const tests = [
     await withPage({ viewport: PHONE }, async ({ page }) => {
       let now = await first(page);
       for (const [hold, kind] of [[0, "key"], [100, "answer"]]) {
-        // The third cell of the first row of the screen whose third character is no blank.
+        // The third character of the first line of the screen whose third character is no blank.
         await drawn(page);
-        const row = await page.evaluate(() => {
-          const buffer = window.dice.term.buffer.active;
-          for (let at = 0; at < window.dice.term.rows; at += 1) {
-            if (/\S/.test(buffer.getLine(buffer.viewportY + at)?.translateToString().charAt(2) ?? "")) {
-              return at;
-            }
-          }
-          return -1;
-        });
+        const row = (await screenText(page)).split("\n").findIndex((line) => /\S/.test(line.charAt(2)));
         check(row >= 0, `no text on the screen to click:\n${await screenText(page)}`);
-        const cell = await cellBox(page);
+        const cell = await cellBox(page, row);
         await page.click({ point: { x: Math.round(cell.left + 2.5 * cell.width),
-          y: Math.round(cell.top + (row + 0.5) * cell.height) } }, { hold });
+          y: Math.round(cell.top + 0.5 * cell.height) } }, { hold });
         // Taken at once when taken at all.
         now = await next(page, now, kind, 10000);
       }
@@ -817,7 +813,7 @@ const tests = [
         scheme: getComputedStyle(document.documentElement).colorScheme,
         // An engine without scroll bar colours draws them by the colour scheme alone.
         scrollBar: CSS.supports("scrollbar-color", "red blue")
-          ? getComputedStyle(document.querySelector(".xterm-viewport")).scrollbarColor : "by the scheme",
+          ? getComputedStyle(window.dice.term.screen).scrollbarColor : "by the scheme",
         icons: [...document.querySelectorAll("link[rel~=icon]")].map((link) => link.href),
       }));
       check(looks.scheme === "dark", `the colour scheme is ${JSON.stringify(looks.scheme)}`);
@@ -1008,15 +1004,18 @@ const tests = [
     });
   }],
 
-  ["the page: title, focus, screen reader text, named buttons, refit on resize, no request " +
-   "from disk", async () => {
+  ["the page: title, focus, screen reader text, named buttons, a field that takes pastes, refit " +
+   "on resize, no request from disk", async () => {
     await withPage({}, async ({ page }) => {
       await first(page);
       check(await page.title() === "dice", "the title is not dice");
-      check(await page.evaluate(() => document.activeElement.classList.contains("xterm-helper-textarea")),
+      check(await page.evaluate(() => document.activeElement === window.dice.term.textarea),
         "the terminal does not have the focus");
-      await page.waitFor((notice) =>
-        (document.querySelector(".xterm-accessibility-tree")?.textContent ?? "").includes(notice), texts.notice.trim());
+      await page.waitFor((notice) => window.dice.term.screen.textContent.includes(notice), texts.notice.trim());
+      // A paste that brings no text is not stopped: the page keeps no field from being pasted into.
+      check(await page.evaluate(() =>
+        window.dice.term.textarea.dispatchEvent(new ClipboardEvent("paste", { cancelable: true }))),
+      "the terminal's text field stops a paste");
       for (const name of ["0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "-", "Backspace", "Enter"]) {
         check(await buttonsNamed(page, name) === 1, `no button named ${name}`);
       }
@@ -1037,9 +1036,9 @@ const tests = [
         };
         let now = await first(page);
         await clean("the first screen");
-        check(await page.evaluate(() => [...document.querySelectorAll("[role=list]")]
-          .filter((list) => list.getAttribute("aria-label") === "Terminal screen").length) === 1,
-          "the terminal's rows are not named");
+        check(await page.evaluate(() => [...document.querySelectorAll("[aria-label='Terminal screen']")]
+          .filter((screen) => screen === window.dice.term.screen && screen.getAttribute("role") === "region")
+          .length) === 1, "the terminal's screen is not named");
         check(await buttonsNamed(page, "Backspace") === 1,
           "no key is named Backspace");
         now = await press(page, await press(page, now, "Enter", "key"), "Enter", "answer");
@@ -1055,8 +1054,8 @@ const tests = [
     }
   }],
 
-  ["a screen reader hears each screen once and whole, tapped on a phone; the terminal's own " +
-   "live region stays silent and nothing grows in hundreds of rounds", async () => {
+  ["a screen reader hears each screen once and whole, tapped on a phone; no other live region " +
+   "speaks and nothing grows in hundreds of rounds", async () => {
     await withPage({ viewport: PHONE, touch: true }, async ({ page }) => {
       let now = await first(page);
       check(JSON.stringify(await announcement(page)) === JSON.stringify(spokenLines(now.transcript)),
@@ -1098,9 +1097,7 @@ const tests = [
       // Two hundred rounds more, each answer typed when its question waits.
       const rounds = await page.evaluate(async () => {
         const region = document.getElementById("announcer");
-        const theirs = document.querySelector(".xterm .live-region");
         let largest = 0;
-        let largestTheirs = 0;
         const start = window.testAnnouncements.length;
         for (let round = 0; round < 200; round += 1) {
           for (const key of ["1\r", "3\r", "2\r", "\r"]) {
@@ -1108,15 +1105,14 @@ const tests = [
             window.dice.type(key);
             await waited;
             largest = Math.max(largest, region.textContent.length);
-            largestTheirs = Math.max(largestTheirs, theirs ? theirs.textContent.length : 0);
           }
         }
-        return { largest, largestTheirs, count: window.testAnnouncements.length - start, children: region.children.length };
+        return { largest, count: window.testAnnouncements.length - start, children: region.children.length };
       });
       check(rounds.count === 800, `${rounds.count} announcements for 800 screens`);
       check(rounds.largest < 1000 && rounds.children < 20,
         `the live region grew to ${rounds.largest} characters, ${rounds.children} lines`);
-      console.log(`  (200 rounds: the live region held at most ${rounds.largest} characters, the terminal's own ${rounds.largestTheirs})`);
+      console.log(`  (200 rounds: the live region held at most ${rounds.largest} characters)`);
     });
   }],
 
@@ -1165,7 +1161,7 @@ const tests = [
     await withPage({}, async ({ page }) => {
       const focused = () => page.evaluate(() => {
         const element = document.activeElement;
-        return element.classList.contains("xterm-helper-textarea") ? "terminal" :
+        return element === window.dice.term.textarea ? "terminal" :
           element.getAttribute("aria-label") ?? element.textContent;
       });
       let now = await first(page);
@@ -1212,7 +1208,7 @@ const tests = [
       const keys = await page.evaluate(() =>
         [...document.querySelectorAll("#keys button")].filter((button) => !button.disabled).map((button) => button.textContent));
       check(keys.length === 0, `keys still on after the end: ${keys.join(" ")}`);
-      await page.evaluate(() => document.querySelector(".xterm-helper-textarea").focus());
+      await page.evaluate(() => window.dice.term.textarea.focus());
       await page.press("Tab");
       check(await focused() === "Play again", `Tab from the terminal at the end went to ${await focused()}`);
       await page.press("Enter");
@@ -1227,6 +1223,7 @@ const tests = [
     await withPage({ viewport: PHONE, touch: true, second: FUMBLING_SECOND }, async ({ page }) => {
       const echoes = [];
       let now = await first(page);
+      const upright = (await terminalSize(page)).cols;
       // The rows written before a turn are the terminal's to flow again; those of the screens
       // after it are whole.
       let turnedAt = -1;
@@ -1247,14 +1244,14 @@ const tests = [
       now = await press(page, now, "Enter", "key");
       await whole("the second screen, with the longest lines");
       const copy = await copiedScreen(page);
-      check(copy === await screenText(page), `a copy of the screen holds\n${copy}`);
+      check(copy === await screenText(page), `a copy of the screen holds\n${JSON.stringify(copy)}\ninstead of\n${JSON.stringify(await screenText(page))}`);
       now = await press(page, now, "Enter", "answer");
       await whole("the menu");
       // Turned on its side in the middle of the answer: to hit, a fumble.
       await typeText(page, "1");
       echoes.push([now.transcript.length, "1"]);
       await page.setViewport(LANDSCAPE_PHONE);
-      await page.waitFor((width) => window.dice.term.cols > width, PHONE_COLUMNS);
+      await page.waitFor((width) => window.dice.term.cols > width, upright);
       turnedAt = now.transcript.length;
       now = await press(page, now, "Enter", "key");
       await whole("the fumble, on its side");
@@ -1263,7 +1260,7 @@ const tests = [
       await say("2\n", "answer");
       await whole("the bonus question, on its side");
       await page.setViewport(PHONE);
-      await page.waitFor((width) => window.dice.term.cols <= width, PHONE_COLUMNS);
+      await page.waitFor((width) => window.dice.term.cols <= width, upright);
       turnedAt = now.transcript.length;
       await say("2\n", "key");
       await whole("the roll, upright again");

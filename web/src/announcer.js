@@ -3,26 +3,16 @@
 // (or ends); its text is replaced, never added to, so that it is one screen long however long
 // the session, and a screen reader reads it out whether the keys came from the keyboard, the
 // on-screen keys, a paste or typing ahead (then the screens passed over are read together).
-//
-// The terminal's own live region (xterm.js's screen reader mode) is silenced: it adds every
-// character written until the next key press on the keyboard, so a player who taps the
-// on-screen keys heard "Too much output to announce" from the second screen on. The terminal's
-// rows stay, to be read one by one.
+// The terminal's screen is text of the page, read where a screen reader goes; it announces
+// nothing by itself.
 
 // Longer announcements (many screens typed ahead in one go) keep their end: the present
 // screen and those just before it.
 const longestAnnouncement = 16384;
 
 export function addAnnouncer(page, region) {
-  const theirs = page.terminalElement.querySelector(".live-region");
-  if (theirs) {
-    theirs.removeAttribute("aria-live");
-    theirs.hidden = true;
-  }
   let written = "";
   const announce = () => {
-    // xterm.js still adds to its region, now unheard, until a key press empties it.
-    theirs?.replaceChildren();
     const lines = written.split(/[\n\f]/)
       .map((line) => line.replace(/\s+/g, " ").trim())
       .filter((line) => line !== "");

@@ -1,8 +1,8 @@
-// Paste and copy as in any other page. xterm.js would send Ctrl+V to the program as byte
+// Paste and copy as in any other page. A terminal would send Ctrl+V to the program as byte
 // 0x16 (the terminal's "next key literally") and Ctrl+C as the interrupt even with text
-// selected; here those keys are left to the browser, whose paste event xterm.js takes as
+// selected; here those keys are left to the browser, whose paste event the terminal takes as
 // typed text (the same way into the program as keys, a megabyte included) and whose copy
-// event it fills with the selection. Without a selection Ctrl+C stays the terminal's
+// event it fills with the selection (text_screen.js). Without a selection Ctrl+C stays the terminal's
 // interrupt, which ends the dialogue.
 //
 //   paste   Ctrl+V, Cmd+V, Shift+Insert, Ctrl+Shift+V, the context menu
@@ -43,7 +43,7 @@ export function addClipboardKeys(page) {
     }
     if (isCopy(event) && terminal.hasSelection()) {
       // Ctrl+Shift+C is a terminal's copy, not a browser's: the copy is made here (the copy
-      // event xterm.js fills), and the browser's own use of the keys is not wanted.
+      // event the terminal fills), and the browser's own use of the keys is not wanted.
       if (event.type === "keydown" && event.shiftKey && !event.metaKey) {
         event.preventDefault();
         copySelection();

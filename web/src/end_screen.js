@@ -45,7 +45,8 @@ export function keepEndScreen(page, button) {
       // text in the terminal to copy it there.
       const focused = document.activeElement;
       const free = !focused || focused === document.body ||
-        (focused === page.terminal.textarea && !page.terminal.hasSelection());
+        ((focused === page.terminal.textarea || focused === page.terminal.screen) &&
+          !page.terminal.hasSelection());
       if (free) {
         button.focus();
       }

@@ -1,4 +1,4 @@
-// What may go into a line being edited. xterm.js turns keys a browser user presses without
+// What may go into a line being edited. A terminal turns keys a browser user presses without
 // thinking into escape sequences (arrows, Home, End, Page Up/Down, function keys, Alt with a
 // key) and control characters (Ctrl with a letter); the line discipline would put most of
 // them into the answer as bytes the screen shows otherwise or not at all (`^[[D`, `^Z` that
@@ -18,7 +18,7 @@ const editingKeys = new Set(["\x7f", "\x15", "\x17", "\x04", "\x03", "\x1c"]);
 // Ctrl+Backspace erases the last word, as in a browser's text field.
 const wordErase = "\x08";
 
-// An escape sequence as xterm.js sends one for a key: CSI (arrows, Home, End, Page Up/Down,
+// An escape sequence as a terminal sends one for a key (terminal_keys.js): CSI (arrows, Home, End, Page Up/Down,
 // Insert, Delete, F5 and up, with modifiers), SS3 (arrows in application mode, F1-F4), ESC
 // with one character (Alt with a key), or ESC alone.
 // eslint-disable-next-line no-control-regex -- ESC is what it looks for

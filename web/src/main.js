@@ -7,7 +7,6 @@ import { addOnScreenKeys } from "./onscreen_keys.js";
 import { addFullScreenKey } from "./full_screen.js";
 import { addClipboardKeys } from "./clipboard.js";
 import { keepEndScreen } from "./end_screen.js";
-import { typeTextWithoutKeyPress } from "./input_method.js";
 import { addAnnouncer } from "./announcer.js";
 import { letTabMoveFocus } from "./tab_focus.js";
 import { addFullScreenOnScreenKey } from "./full_screen_key.js";
@@ -33,7 +32,6 @@ async function start() {
   await nextTask();
   page.open();
   await nextTask();
-  const type = (text) => page.type(text);
   addFullScreenKey(page);
   addClipboardKeys(page);
   keepEndScreen(page, playAgainButton);
@@ -41,7 +39,6 @@ async function start() {
   // types.
   addFullScreenOnScreenKey(document.getElementById("keys"));
   addOnScreenKeys(document.getElementById("keys"), page);
-  typeTextWithoutKeyPress(page.terminal, type);
   addAnnouncer(page, document.getElementById("announcer"));
   letTabMoveFocus(page.terminalElement);
   installTestHooks(page);

@@ -1,11 +1,9 @@
 // The page around the program: the terminal that fills it, one run of the program after the
 // other (each with a pseudo-terminal of its own), the end message and Play again. What the
 // other modules add (keys, full screen, tests) they add through `type` and `observe`.
-import { Terminal } from "@xterm/xterm";
-import { FitAddon } from "@xterm/addon-fit";
+import { TextScreen } from "./text_screen.js";
 import { PtySession, clearSequence } from "./pty_session.js";
 import { isOneKey } from "./line_keys.js";
-import { wrapWords, copyWithoutBlanks, rowText } from "./word_wrap.js";
 import { isTap, tapStart } from "./tap.js";
 
 export class Page {
@@ -13,17 +11,7 @@ export class Page {
     this.terminalElement = terminalElement;
     this.endedElement = endedElement;
     this.playAgainButton = playAgainButton;
-    this.terminal = new Terminal({
-      fontSize: 15,
-      fontFamily: "monospace",
-      screenReaderMode: true,
-      scrollback: 1000,
-      convertEol: false,
-    });
-    this.fitAddon = new FitAddon();
-    this.terminal.loadAddon(this.fitAddon);
-    this.screen = wrapWords(this.terminal);
-    copyWithoutBlanks(this.terminal, terminalElement);
+    this.terminal = new TextScreen();
 
     this.session = null;
     this.device = null;
@@ -34,7 +22,7 @@ export class Page {
     // ended(message) (what the end says) of every run.
     this.observers = [];
 
-    // xterm.js takes one key handler: each module's is asked in turn, and the first that
+    // The terminal takes one key handler: each module's is asked in turn, and the first that
     // returns false keeps the key from the terminal (see addKeyHandler).
     this.keyHandlers = [];
     this.terminal.attachCustomKeyEventHandler((event) =>
@@ -43,10 +31,8 @@ export class Page {
     this.terminal.onBinary((text) => this.type(text));
     // At "Press any key to continue" a tap on the terminal is the key press; a drag that
     // selected text to copy is none, nor is a right click (the browser's menu). The tap is
-    // taken from the press and its release, not from a click: a press on the text begins a
-    // selection and xterm.js redraws the row under the pointer, so the browser sends no click,
-    // and a phone moves a tap's click near an edge (touch adjustment) away from where the
-    // press was. Mouse events, not pointer events: WebKit sends no pointer events for a while
+    // taken from the press and its release, not from a click: a phone moves a tap's click
+    // near an edge (touch adjustment) away from where the press was. Mouse events, not pointer events: WebKit sends no pointer events for a while
     // after its context menu has taken a release, and a touch's tap comes as mouse events too.
     let pressedAt = null;
     terminalElement.addEventListener("mousedown", (event) => {
@@ -60,8 +46,8 @@ export class Page {
       }
     }, true);
     playAgainButton.addEventListener("click", () => this.run());
-    // A paste comes as typed text from xterm.js within the paste event; it is text, never a
-    // key press (see line_keys.js).
+    // A paste comes as typed text from the terminal within the paste event; it is text, never
+    // a key press (see line_keys.js).
     this.pasting = false;
     terminalElement.addEventListener("paste", () => {
       this.pasting = true;
@@ -69,16 +55,8 @@ export class Page {
     }, true);
   }
 
-  // The terminal is opened in its element by the page's start (main.js) in a task after the
-  // one that made it: on a slow phone each holds the browser for a while. It is fitted to the
-  // element in the same task, before it is first drawn: drawn at its first size, its rows
-  // would move when fitted (its screen reader rows too, which Lighthouse counts as a shift).
   open() {
     this.terminal.open(this.terminalElement);
-    // What a screen reader reads row by row, named for what it is.
-    this.terminalElement.querySelector(".xterm-accessibility-tree")?.setAttribute("aria-label", "Terminal screen");
-    this.fitAddon.fit();
-    new ResizeObserver(() => this.fitAddon.fit()).observe(this.terminalElement);
   }
 
   observe(observer) {
@@ -86,7 +64,7 @@ export class Page {
   }
 
   // `handler(event)` sees every keydown, keypress and keyup of the terminal first; false
-  // keeps the event from xterm.js, so that it types nothing and the browser's own action
+  // keeps the event from the terminal, so that it types nothing and the browser's own action
   // (a paste, a copy) happens.
   addKeyHandler(handler) {
     this.keyHandlers.push(handler);
@@ -132,7 +110,7 @@ export class Page {
       waiting: () => notify("waiting", session),
     });
     this.session = session;
-    session.attach(this.screen);
+    session.attach(this.terminal);
     notify("started", session);
     let failure = null;
     // Whatever stops the program other than its return: an abort, an uncaught C++ exception,
@@ -228,25 +206,8 @@ function reasonOf({ error, reading }) {
   return `an error inside it (${text.slice(0, 120)}).`;
 }
 
-// The screen as a person reads it: a line wrapped at the terminal's edge is one line again,
-// the blanks that moved a word to the next row (word_wrap.js) are not there, trailing blanks
-// are no text, and the empty rows under the text are nothing.
+// The screen as a person reads it: its lines, trailing blanks cut, the empty lines under the
+// text left out.
 export function screenText(terminal) {
-  const buffer = terminal.buffer.active;
-  const lines = [];
-  const cell = buffer.getNullCell();
-  for (let row = 0; row < buffer.length; row += 1) {
-    const line = buffer.getLine(row);
-    const text = rowText(line, cell);
-    if (line.isWrapped && lines.length > 0) {
-      lines[lines.length - 1] += text;
-    } else {
-      lines.push(text);
-    }
-  }
-  const trimmed = lines.map((line) => line.trimEnd());
-  while (trimmed.length > 0 && trimmed[trimmed.length - 1] === "") {
-    trimmed.pop();
-  }
-  return trimmed.join("\n");
+  return terminal.text();
 }

@@ -111,7 +111,7 @@ export class PtySession {
     });
   }
 
-  // The master side draws on `terminal` (an xterm.js Terminal).
+  // The master side draws on `terminal` (text_screen.js) and takes its keys.
   attach(terminal) {
     this.screen = terminal;
     this.resizing = terminal.onResize(({ cols, rows }) => this.resized?.({ cols, rows }));

@@ -1,14 +1,14 @@
 // The page's first script, small and inline before the large ones: the program's first screen
 // is in the HTML already (web/make_page.mjs), so the browser paints it with the first bytes;
 // what is typed meanwhile is kept (early_input.js); and only once that screen is painted are
-// the large scripts, held as text, parsed and run: the program's (create_dice), xterm.js,
-// then the page's (main.js).
+// the large scripts, held as text, parsed and run: the program's (create_dice), then the
+// page's (main.js).
 import { EarlyInput } from "./early_input.js";
 
 window.diceEarlyInput = new EarlyInput(document);
 
 // Each in a task of its own, so that keys and paints come between them.
-function runHeldScripts(ids = ["dice-program", "dice-terminal", "dice-page"]) {
+function runHeldScripts(ids = ["dice-program", "dice-page"]) {
   const [id, ...rest] = ids;
   const held = document.getElementById(id);
   const script = document.createElement("script");

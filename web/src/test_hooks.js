@@ -17,7 +17,7 @@
 //   screenText()     the screen as a person reads it (see page.js)
 //   drawn()          a promise: the terminal has drawn everything written so far
 //   type(text)       types as the keyboard does
-//   term             the xterm.js terminal (its size and font)
+//   term             the terminal (text_screen.js): its size, its elements
 //   failNext(kind)   makes the present run fail as a program can: "read", its next read of
 //                    the keyboard fails; "abort", its next write, which comes while it resumes
 //                    after a wait, stops it as an abort or a trap does (a WebAssembly
@@ -47,7 +47,8 @@ export function installTestHooks(page) {
     lineBeingEdited: () =>
       (page.session ? new TextDecoder().decode(page.session.lineBeingEdited()) : ""),
     screenText: () => screenText(page.terminal),
-    drawn: () => new Promise((done) => page.terminal.write("", done)),
+    // Written, and in the frame that scrolls to it.
+    drawn: () => new Promise((done) => page.terminal.write("", () => requestAnimationFrame(() => done()))),
     type: (text) => page.type(text),
     term: page.terminal,
     failNext(kind) {
