@@ -42,6 +42,8 @@ export class TextScreen {
     this.atBottom = true;
     this.scrollAsked = false;
     this.composing = false;
+    // A Mac's Alt is Option, which types characters.
+    this.optionTypes = typeof navigator !== "undefined" && /Mac|iPhone|iPad/.test(navigator.platform ?? "");
   }
 
   // Draws the screen inside `element` and takes the keyboard there.
@@ -80,6 +82,10 @@ export class TextScreen {
         this.focus();
       }
     });
+    // The screen's text is selected to be copied, not dragged away: a press on a selection and
+    // a move would start a drag and drop of the text (which in WebKitGTK holds the keyboard
+    // until it is dropped somewhere).
+    this.screen.addEventListener("dragstart", (event) => event.preventDefault());
     // The copy event goes to what has the focus, the screen or the body.
     document.addEventListener("copy", (event) => this.copy(event));
     this.listenToKeys(this.textarea);
@@ -89,13 +95,18 @@ export class TextScreen {
     this.draw();
   }
 
+  // Whether the page's key handler leaves the key to the terminal.
+  asked(event) {
+    return this.keyHandler === null || this.keyHandler(event) !== false;
+  }
+
   listenToKeys(textarea) {
-    const asked = (event) => this.keyHandler === null || this.keyHandler(event) !== false;
+    const asked = (event) => this.asked(event);
     textarea.addEventListener("keydown", (event) => {
       if (!asked(event) || event.isComposing || this.composing || event.keyCode === 229) {
         return;
       }
-      const data = keySequence(event, /Mac|iPhone|iPad/.test(navigator.platform ?? ""));
+      const data = keySequence(event, this.optionTypes);
       if (data !== null) {
         event.preventDefault();
         this.send(data);
@@ -125,7 +136,6 @@ export class TextScreen {
           event.preventDefault();
           this.send("\x7f");
           break;
-
         default:
           break;
       }
@@ -166,12 +176,12 @@ export class TextScreen {
   // that type no text as in the text field, a key that types text typed, and the focus back in
   // the text field for what comes after.
   listenToScreenKeys(screen) {
-    const asked = (event) => this.keyHandler === null || this.keyHandler(event) !== false;
+    const asked = (event) => this.asked(event);
     screen.addEventListener("keydown", (event) => {
       if (!asked(event)) {
         return;
       }
-      const data = keySequence(event, /Mac|iPhone|iPad/.test(navigator.platform ?? ""));
+      const data = keySequence(event, this.optionTypes);
       if (data !== null) {
         event.preventDefault();
         this.send(data);
