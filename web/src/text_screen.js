@@ -82,9 +82,15 @@ export class TextScreen {
         this.focus();
       }
     });
-    // The screen's text is selected to be copied, not dragged away: a press on a selection and
-    // a move would start a drag and drop of the text (which in WebKitGTK holds the keyboard
-    // until it is dropped somewhere).
+    // The screen's text is selected to be copied, not dragged away. A press starts a new
+    // selection, as in a terminal, where on a page a press on a selection and a move would
+    // start a drag and drop of the text (which in WebKitGTK holds the keyboard until it is
+    // dropped somewhere); a right click keeps the selection for the menu's Copy, Shift extends.
+    this.screen.addEventListener("mousedown", (event) => {
+      if (event.button === 0 && !event.shiftKey) {
+        window.getSelection()?.removeAllRanges();
+      }
+    });
     this.screen.addEventListener("dragstart", (event) => event.preventDefault());
     // The copy event goes to what has the focus, the screen or the body.
     document.addEventListener("copy", (event) => this.copy(event));
